@@ -1,0 +1,7 @@
+// The Win32 subset that this system provides where the platform has none.
+#pragma once
+
+#include "winbase.h"
+#include "windef.h"
+#include "wingdi.h"
+#include "winuser.h"
