@@ -1,0 +1,483 @@
+// Raw deflate decoding by canonical Huffman codes, whole buffers in memory.
+#include "png/inflate.h"
+
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxCodeBits = 15;
+constexpr int kMaxLengthCodes = 286;
+constexpr int kMaxDistanceCodes = 30;
+constexpr int kFixedLengthCodes = 288;
+constexpr int kCodeLengthCodes = 19;
+constexpr int kEndOfBlock = 256;
+constexpr int kLengthSymbols = 29;
+constexpr uint32_t kMaxMatch = 258;
+
+// DecodeBlockCodes' fast loop stopped near an input or output limit; the
+// careful loop finishes the block. Never leaves this file.
+constexpr int kNearLimit = 3;
+
+// RFC 1951 section 3.2.5: base length and extra bits of length symbols 257..285.
+constexpr int16_t kLengthBase[kLengthSymbols] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                 15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int16_t kLengthExtra[kLengthSymbols] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+// RFC 1951 section 3.2.5: base distance and extra bits of distance symbols 0..29.
+constexpr int16_t kDistanceBase[kMaxDistanceCodes] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int16_t kDistanceExtra[kMaxDistanceCodes] = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                       4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                       9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// RFC 1951 section 3.2.7: the order of the code-length code lengths in a header.
+constexpr int16_t kCodeLengthOrder[kCodeLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+// One decode's progress; lives in InflateBuffer's frame for one call.
+struct InflateState {
+    unsigned char* out;  // null: count only
+    uint32_t outLimit;
+    uint32_t outCount;
+    const unsigned char* in;
+    uint32_t inLimit;
+    uint32_t inCount;  // bytes moved into the bit buffer, compared or copied
+    int32_t bitBuf;    // next bit is the least significant
+    int32_t bitCount;  // 0..7 between operations
+    std::jmp_buf escape;
+};
+
+// A canonical code: count[0] symbols without a code, count[L] codes of length
+// L; symbol lists the coded symbols by code length, then by value.
+struct HuffmanTable {
+    int16_t* count;
+    int16_t* symbol;
+};
+
+int16_t fixedLengthCount[kMaxCodeBits + 1];
+int16_t fixedLengthSymbol[kFixedLengthCodes];
+int16_t fixedDistanceCount[kMaxCodeBits + 1];
+int16_t fixedDistanceSymbol[kMaxDistanceCodes];
+bool fixedTablesUnbuilt = true;
+
+// Returns the next n (0..13) bits, first bit lowest; escapes with result 2
+// when a needed byte lies past the input.
+uint32_t ReadBits(InflateState* s, int n) {
+    uint32_t buf = static_cast<uint32_t>(s->bitBuf);
+    while (s->bitCount < n) {
+        if (s->inCount == s->inLimit) std::longjmp(s->escape, 1);
+        buf |= static_cast<uint32_t>(s->in[s->inCount++]) << s->bitCount;
+        s->bitCount += 8;
+    }
+    s->bitBuf = static_cast<int32_t>(buf >> n);
+    s->bitCount -= n;
+    return buf & ((1u << n) - 1);
+}
+
+// Returns the symbol of the code that comes next, taking exactly its bits and
+// fetching input bytes only as bits are needed; -9 after 15 unmatched bits.
+int DecodeSymbol(InflateState* s, const HuffmanTable* table) {
+    int code = 0;   // bits read so far, first one highest
+    int first = 0;  // first code of the current length
+    int index = 0;  // symbol index of that first code
+    for (int len = 1; len <= kMaxCodeBits; ++len) {
+        if (s->bitCount == 0) {
+            if (s->inCount == s->inLimit) std::longjmp(s->escape, 1);
+            s->bitBuf = s->in[s->inCount++];
+            s->bitCount = 8;
+        }
+        code |= s->bitBuf & 1;
+        s->bitBuf >>= 1;
+        --s->bitCount;
+        const int count = table->count[len];
+        if (code - first < count) return table->symbol[index + code - first];
+        index += count;
+        first = (first + count) << 1;
+        code <<= 1;
+    }
+    return kInflateBadCode;
+}
+
+// Fills table from n code lengths (0..15). Returns 0 for a complete code or
+// one with no codes at all, the number of unused 15-bit codes for an
+// incomplete one, and the (negative) overshoot for an over-subscribed one,
+// in which case the symbol array is left unfilled.
+int BuildHuffmanTable(const HuffmanTable* table, const int16_t* lengths, int n) {
+    int16_t* count = table->count;
+    for (int len = 0; len <= kMaxCodeBits; ++len) count[len] = 0;
+    for (int sym = 0; sym < n; ++sym) ++count[lengths[sym]];
+    if (count[0] == n) return 0;
+
+    int left = 1;
+    for (int len = 1; len <= kMaxCodeBits; ++len) {
+        left = 2 * left - count[len];
+        if (left < 0) return left;
+    }
+
+    int16_t offset[kMaxCodeBits + 1];
+    offset[1] = 0;
+    for (int len = 1; len < kMaxCodeBits; ++len) {
+        offset[len + 1] = static_cast<int16_t>(offset[len] + count[len]);
+    }
+    for (int sym = 0; sym < n; ++sym) {
+        if (lengths[sym] != 0) table->symbol[offset[lengths[sym]]++] = static_cast<int16_t>(sym);
+    }
+    return left;
+}
+
+// Copies one stored block whole or not at all. Returns 0, 1 (no room), 2
+// (header or data past the input) or -2 (NLEN mismatch).
+int CopyStoredBlock(InflateState* s) {
+    s->bitBuf = 0;
+    s->bitCount = 0;
+    if (s->inLimit - s->inCount < 4) return kInflateNeedInput;
+    const unsigned char* header = s->in + s->inCount;
+    const uint32_t len = header[0] | (header[1] << 8);
+    s->inCount += 3;
+    if (header[2] != (~len & 0xff)) return kInflateBadStoredLength;
+    s->inCount += 1;
+    if (header[3] != ((~len >> 8) & 0xff)) return kInflateBadStoredLength;
+
+    if (s->inLimit - s->inCount < len) return kInflateNeedInput;
+    if (s->out != nullptr) {
+        if (s->outLimit - s->outCount < len) return kInflateOutputFull;
+        std::memcpy(s->out + s->outCount, s->in + s->inCount, len);
+    }
+    s->outCount += len;
+    s->inCount += len;
+    return kInflateOk;
+}
+
+// Value of the 8 bytes at p, p[0] lowest.
+inline uint64_t LoadLittleEndian64(const unsigned char* p) {
+    return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+           static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
+           static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+           static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
+}
+
+// The 64 stream bits of the 8 bytes at p in reading order, first bit highest.
+inline uint64_t LoadStreamOrder64(const unsigned char* p) {
+    uint64_t v = static_cast<uint64_t>(p[0]) << 56 | static_cast<uint64_t>(p[1]) << 48 |
+                 static_cast<uint64_t>(p[2]) << 40 | static_cast<uint64_t>(p[3]) << 32 |
+                 static_cast<uint64_t>(p[4]) << 24 | static_cast<uint64_t>(p[5]) << 16 |
+                 static_cast<uint64_t>(p[6]) << 8 | static_cast<uint64_t>(p[7]);
+    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    return ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
+// A table prepared for the fast loop: the canonical walk starts at the
+// shortest used length, where the first code and its index are both 0.
+struct FastCode {
+    const int16_t* count;
+    const int16_t* symbol;
+    int minLength;  // 15 when the code is empty, so the walk fails after 15 bits
+};
+
+FastCode PrepareFastCode(const HuffmanTable* table) {
+    int len = 1;
+    while (len < kMaxCodeBits && table->count[len] == 0) ++len;
+    return FastCode{table->count, table->symbol, len};
+}
+
+// Canonical walk over the next 15 stream bits, first bit highest in top.
+// Returns the symbol and sets *length to its code length, or returns -9.
+inline int WalkCode(const FastCode& code, uint32_t top, int* length) {
+    int len = code.minLength;
+    int first = 0;
+    int index = 0;
+    for (;;) {
+        const int value = static_cast<int>(top >> (kMaxCodeBits - len));
+        const int count = code.count[len];
+        if (value - first < count) {
+            *length = len;
+            return code.symbol[index + value - first];
+        }
+        index += count;
+        first = (first + count) << 1;
+        if (++len > kMaxCodeBits) return kInflateBadCode;
+    }
+}
+
+// Copies a match of len (3..258) bytes from dist bytes back, byte for byte in
+// effect, writing nothing past out + len.
+inline void CopyMatch(unsigned char* out, uint32_t dist, uint32_t len) {
+    const unsigned char* src = out - dist;
+    if (dist >= 8 && len >= 8) {
+        // Each 8-byte step reads only bytes already final; the last step
+        // rewrites up to 7 bytes with the values they already hold.
+        unsigned char* const end = out + len;
+        do {
+            std::memcpy(out, src, 8);
+            out += 8;
+            src += 8;
+        } while (end - out >= 8);
+        std::memcpy(end - 8, end - 8 - dist, 8);
+    } else if (dist == 1) {
+        std::memset(out, src[0], len);
+    } else {
+        for (uint32_t i = 0; i < len; ++i) out[i] = src[i];
+    }
+}
+
+// Decodes codes while at least 8 input bytes and (when storing) a whole
+// match of output room remain, keeping the bits in 64-bit registers. Leaves
+// the state exactly as the careful loop would and returns 0, -9, -10 or
+// kNearLimit.
+template <bool kStore>
+int DecodeCodesFast(InflateState* s, const HuffmanTable* lengthCode,
+                    const HuffmanTable* distanceCode) {
+    if (s->inLimit - s->inCount < 8) return kNearLimit;
+    const FastCode lengths = PrepareFastCode(lengthCode);
+    const FastCode distances = PrepareFastCode(distanceCode);
+
+    const unsigned char* const inBegin = s->in;
+    const unsigned char* const inLast = s->in + s->inLimit - 8;
+    const unsigned char* in = s->in + s->inCount;
+    int bitCount = s->bitCount;
+    // The same stream bits twice: first bit lowest for extra bits, first bit
+    // highest for codes. Bits past bitCount are stream bits or zero.
+    uint64_t low = static_cast<uint32_t>(s->bitBuf);
+    uint64_t high = bitCount == 0 ? 0 : LoadStreamOrder64(in - 1) << (8 - bitCount);
+
+    unsigned char* const outBegin = s->out;
+    unsigned char* const outEnd = kStore ? s->out + s->outLimit : nullptr;
+    unsigned char* out = kStore ? s->out + s->outCount : nullptr;
+    uint32_t outCount = s->outCount;
+
+    int result = kNearLimit;
+    auto take = [&](int n) {
+        low >>= n;
+        high <<= n;
+        bitCount -= n;
+    };
+    for (;;) {
+        if (in > inLast) break;
+        if (kStore && static_cast<uint32_t>(outEnd - out) < kMaxMatch) break;
+        low |= LoadLittleEndian64(in) << bitCount;
+        high |= LoadStreamOrder64(in) >> bitCount;
+        in += (63 - bitCount) >> 3;
+        bitCount |= 56;
+
+        int len;
+        const int sym = WalkCode(lengths, static_cast<uint32_t>(high >> 49), &len);
+        if (sym < 0) {
+            take(kMaxCodeBits);
+            result = sym;
+            break;
+        }
+        take(len);
+        if (sym < kEndOfBlock) {
+            if (kStore) *out++ = static_cast<unsigned char>(sym);
+            ++outCount;
+            continue;
+        }
+        if (sym == kEndOfBlock) {
+            result = kInflateOk;
+            break;
+        }
+        const int lengthIndex = sym - (kEndOfBlock + 1);
+        if (lengthIndex >= kLengthSymbols) {
+            result = kInflateBadCode;
+            break;
+        }
+        const int lengthExtra = kLengthExtra[lengthIndex];
+        const uint32_t matchLen = kLengthBase[lengthIndex] + (low & ((1u << lengthExtra) - 1));
+        take(lengthExtra);
+
+        const int dsym = WalkCode(distances, static_cast<uint32_t>(high >> 49), &len);
+        if (dsym < 0) {
+            take(kMaxCodeBits);
+            result = dsym;
+            break;
+        }
+        take(len);
+        const int distExtra = kDistanceExtra[dsym];
+        const uint32_t dist =
+            kDistanceBase[dsym] + static_cast<uint32_t>(low & ((1u << distExtra) - 1));
+        take(distExtra);
+        if (dist > outCount) {
+            result = kInflateDistanceTooFar;
+            break;
+        }
+        if (kStore) {
+            CopyMatch(out, dist, matchLen);
+            out += matchLen;
+        }
+        outCount += matchLen;
+    }
+
+    // Give back whole unused bytes so that the input count is what reading
+    // byte by byte would have taken.
+    s->inCount = static_cast<uint32_t>(in - inBegin) - static_cast<uint32_t>(bitCount >> 3);
+    s->bitCount = bitCount & 7;
+    s->bitBuf = static_cast<int32_t>(low & ((1u << s->bitCount) - 1));
+    s->outCount = kStore ? static_cast<uint32_t>(out - outBegin) : outCount;
+    return result;
+}
+
+// Decodes literals and matches up to the end of the block. Returns 0, 1 (a
+// literal or match does not fit), -9 or -10; escapes when input runs out.
+int DecodeBlockCodes(InflateState* s, const HuffmanTable* lengthCode,
+                     const HuffmanTable* distanceCode) {
+    const int fast = s->out != nullptr ? DecodeCodesFast<true>(s, lengthCode, distanceCode)
+                                       : DecodeCodesFast<false>(s, lengthCode, distanceCode);
+    if (fast != kNearLimit) return fast;
+
+    for (;;) {
+        int sym = DecodeSymbol(s, lengthCode);
+        if (sym < 0) return sym;
+        if (sym < kEndOfBlock) {
+            if (s->out != nullptr) {
+                if (s->outCount == s->outLimit) return kInflateOutputFull;
+                s->out[s->outCount] = static_cast<unsigned char>(sym);
+            }
+            ++s->outCount;
+            continue;
+        }
+        if (sym == kEndOfBlock) return kInflateOk;
+
+        sym -= kEndOfBlock + 1;
+        if (sym >= kLengthSymbols) return kInflateBadCode;
+        const uint32_t len = kLengthBase[sym] + ReadBits(s, kLengthExtra[sym]);
+        const int dsym = DecodeSymbol(s, distanceCode);
+        if (dsym < 0) return dsym;
+        const uint32_t dist = kDistanceBase[dsym] + ReadBits(s, kDistanceExtra[dsym]);
+        if (dist > s->outCount) return kInflateDistanceTooFar;
+        if (s->out != nullptr) {
+            if (s->outLimit - s->outCount < len) return kInflateOutputFull;
+            unsigned char* out = s->out + s->outCount;
+            const unsigned char* src = out - dist;
+            for (uint32_t i = 0; i < len; ++i) out[i] = src[i];
+        }
+        s->outCount += len;
+    }
+}
+
+// Decodes a block with the fixed codes, building them on the first call.
+int InflateFixedBlock(InflateState* s) {
+    static const HuffmanTable lengthCode{fixedLengthCount, fixedLengthSymbol};
+    static const HuffmanTable distanceCode{fixedDistanceCount, fixedDistanceSymbol};
+    if (fixedTablesUnbuilt) {
+        int16_t lengths[kFixedLengthCodes];
+        int sym = 0;
+        for (; sym < 144; ++sym) lengths[sym] = 8;
+        for (; sym < 256; ++sym) lengths[sym] = 9;
+        for (; sym < 280; ++sym) lengths[sym] = 7;
+        for (; sym < kFixedLengthCodes; ++sym) lengths[sym] = 8;
+        BuildHuffmanTable(&lengthCode, lengths, kFixedLengthCodes);
+        for (sym = 0; sym < kMaxDistanceCodes; ++sym) lengths[sym] = 5;
+        BuildHuffmanTable(&distanceCode, lengths, kMaxDistanceCodes);
+        fixedTablesUnbuilt = false;
+    }
+    return DecodeBlockCodes(s, &lengthCode, &distanceCode);
+}
+
+// Reads a dynamic block's code description, builds its tables in this frame
+// and decodes the block. Returns -3 to -9 for a bad description, otherwise
+// the result of DecodeBlockCodes.
+int InflateDynamicBlock(InflateState* s) {
+    int16_t lengthCount[kMaxCodeBits + 1];
+    int16_t lengthSymbol[kMaxLengthCodes];
+    int16_t distanceCount[kMaxCodeBits + 1];
+    int16_t distanceSymbol[kMaxDistanceCodes];
+    int16_t lengths[kMaxLengthCodes + kMaxDistanceCodes];
+    const HuffmanTable lengthCode{lengthCount, lengthSymbol};
+    const HuffmanTable distanceCode{distanceCount, distanceSymbol};
+
+    const int nlen = static_cast<int>(ReadBits(s, 5)) + 257;
+    const int ndist = static_cast<int>(ReadBits(s, 5)) + 1;
+    const int ncode = static_cast<int>(ReadBits(s, 4)) + 4;
+    if (nlen > kMaxLengthCodes || ndist > kMaxDistanceCodes) return kInflateTooManyCodes;
+
+    int index = 0;
+    for (; index < ncode; ++index) {
+        lengths[kCodeLengthOrder[index]] = static_cast<int16_t>(ReadBits(s, 3));
+    }
+    for (; index < kCodeLengthCodes; ++index) lengths[kCodeLengthOrder[index]] = 0;
+    // The code-length code must be complete; one with no codes builds as 0
+    // and fails at its first symbol.
+    if (BuildHuffmanTable(&lengthCode, lengths, kCodeLengthCodes) != 0) {
+        return kInflateBadCodeLengthCode;
+    }
+
+    const int total = nlen + ndist;
+    index = 0;
+    while (index < total) {
+        const int sym = DecodeSymbol(s, &lengthCode);
+        if (sym < 0) return sym;
+        if (sym < 16) {
+            lengths[index++] = static_cast<int16_t>(sym);
+            continue;
+        }
+        int16_t value = 0;
+        int repeat;
+        if (sym == 16) {
+            if (index == 0) return kInflateRepeatFirst;
+            value = lengths[index - 1];
+            repeat = 3 + static_cast<int>(ReadBits(s, 2));
+        } else if (sym == 17) {
+            repeat = 3 + static_cast<int>(ReadBits(s, 3));
+        } else {
+            repeat = 11 + static_cast<int>(ReadBits(s, 7));
+        }
+        if (index + repeat > total) return kInflateRepeatOverrun;
+        while (repeat-- > 0) lengths[index++] = value;
+    }
+
+    // An incomplete code is allowed only when it has a single code.
+    int built = BuildHuffmanTable(&lengthCode, lengths, nlen);
+    if (built < 0 || (built > 0 && nlen - lengthCount[0] != 1)) {
+        return kInflateBadLiteralLengths;
+    }
+    built = BuildHuffmanTable(&distanceCode, lengths + nlen, ndist);
+    if (built < 0 || (built > 0 && ndist - distanceCount[0] != 1)) {
+        return kInflateBadDistanceLengths;
+    }
+    return DecodeBlockCodes(s, &lengthCode, &distanceCode);
+}
+
+}  // namespace
+
+int InflateBuffer(unsigned char* dest, uint32_t* destLen, const unsigned char* source,
+                  uint32_t* sourceLen) {
+    InflateState s;
+    s.out = dest;
+    s.outLimit = dest != nullptr ? *destLen : 0;
+    s.outCount = 0;
+    s.in = source;
+    s.inLimit = *sourceLen;
+    s.inCount = 0;
+    s.bitBuf = 0;
+    s.bitCount = 0;
+    if (setjmp(s.escape) != 0) return kInflateNeedInput;
+
+    int result;
+    uint32_t last;
+    do {
+        last = ReadBits(&s, 1);
+        switch (ReadBits(&s, 2)) {
+            case 0:
+                result = CopyStoredBlock(&s);
+                break;
+            case 1:
+                result = InflateFixedBlock(&s);
+                break;
+            case 2:
+                result = InflateDynamicBlock(&s);
+                break;
+            default:
+                result = kInflateBadBlockType;
+                break;
+        }
+    } while (result == kInflateOk && last == 0);
+
+    if (result <= kInflateOk) {
+        *destLen = s.outCount;
+        *sourceLen = s.inCount;
+    }
+    return result;
+}
