@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // A decoded image in one malloc block: the fields, then height rows of
-// (1 filter byte + width * bytesPerPixel samples), top row first. The
-// samples are unfiltered; each row keeps its filter byte. Release with free().
+// (1 filter byte + width * bytesPerPixel samples), top row first, starting
+// sizeof(PngImage) bytes into the block. The samples are unfiltered; each row
+// keeps its filter byte. Release with free().
 struct PngImage {
     uint32_t width;
     uint32_t height;
@@ -22,10 +23,12 @@ unsigned char* PngImageRows(PngImage* image);
 const unsigned char* PngImageRows(const PngImage* image);
 
 // Decodes one PNG through read; returns a new image the caller frees, or null
-// on any failure, having freed everything it allocated.
+// on any failure, having freed everything it allocated. Reads nothing past
+// the IEND chunk.
 PngImage* DecodePng(PngReadCallback read, void* user);
 
 // PngReadCallback over a FILE* opened for binary reading (user is the FILE*).
+// A skip past the end of the file succeeds.
 int StdioReadCallback(void* buffer, uint32_t count, void* user);
 
 // The PNG standard's Paeth predictor of a (left), b (above), c (above left).
