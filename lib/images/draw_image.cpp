@@ -1,0 +1,89 @@
+#include "images/draw_image.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "canvas/simple_canvas_app.h"
+#include "png/premultiply.h"
+
+namespace {
+
+// Multiplies the colour of every pixel of a 32-bit section by its alpha.
+void PremultiplySection(const DIBSECTION& dib) {
+    uint8_t* row = static_cast<uint8_t*>(dib.dsBm.bmBits);
+    for (LONG y = 0; y < dib.dsBm.bmHeight; ++y, row += dib.dsBm.bmWidthBytes) {
+        uint8_t* pixel = row;
+        for (LONG x = 0; x < dib.dsBm.bmWidth; ++x, pixel += 4) {
+            unsigned alpha = pixel[3];
+            // Opaque pixels are unchanged by the multiplication.
+            if (alpha == 255) continue;
+            pixel[0] = Premultiply(pixel[0], alpha);
+            pixel[1] = Premultiply(pixel[1], alpha);
+            pixel[2] = Premultiply(pixel[2], alpha);
+        }
+    }
+}
+
+// A BITMAPINFO with room for a full colour table.
+struct TableBitmapInfo {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[256];
+};
+
+}  // namespace
+
+void DrawImageRect(SimpleCanvas& canvas, RECT rect, const ImageRecord* record) {
+    if (canvas.yAxisSign < 0) {
+        LONG top = rect.top;
+        rect.top = 1 - rect.bottom;
+        rect.bottom = 1 - top;
+    }
+    OffsetRect(&rect, canvas.originX, canvas.originY);
+    if (canvas.yAxisSign < 0) OffsetRect(&rect, 0, rect.bottom - rect.top);
+
+    HDC target = canvas.GetOffscreenDC();
+    if (record->dib.dsBm.bmBitsPixel == 32) {
+        // Blended from a copy, so drawing never changes the stored image.
+        HBITMAP copy = static_cast<HBITMAP>(
+            CopyImage(record->bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        if (copy == nullptr) throw std::runtime_error("CopyImage failed");
+        DIBSECTION dib = {};
+        GetObjectW(copy, sizeof(DIBSECTION), &dib);
+        PremultiplySection(dib);
+        HDC source = CreateCompatibleDC(target);
+        SelectObject(source, copy);
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255,
+                               static_cast<BYTE>(dib.dsBm.bmBitsPixel == 32 ? AC_SRC_ALPHA : 0)};
+        AlphaBlend(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   source, 0, 0, dib.dsBmih.biWidth, dib.dsBmih.biHeight, blend);
+        DeleteDC(source);
+        DeleteObject(copy);
+    } else {
+        TableBitmapInfo info = {};
+        info.bmiHeader = record->dib.dsBmih;
+        // Images of these depths are top-down, which the description does not say.
+        if (info.bmiHeader.biHeight > 0) info.bmiHeader.biHeight = -info.bmiHeader.biHeight;
+        if (info.bmiHeader.biBitCount == 8) {
+            info.bmiHeader.biClrUsed = 256;
+            info.bmiHeader.biClrImportant = 256;
+            for (int i = 0; i < 256; ++i) {
+                BYTE level = static_cast<BYTE>(i);
+                info.bmiColors[i] = RGBQUAD{level, level, level, 255};
+            }
+        }
+        StretchDIBits(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                      0, 0, record->dib.dsBmih.biWidth, record->dib.dsBmih.biHeight,
+                      record->dib.dsBm.bmBits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                      SRCCOPY);
+    }
+    // A null window would invalidate every window of the thread.
+    if (HWND window = canvas.GetHandle()) InvalidateRect(window, &rect, FALSE);
+}
+
+void DrawImage(ImageHandle image, int x, int y) {
+    const ImageRecord* record = LookupImage(image, "DrawImage");
+    SimpleCanvasApp* canvas = GetCanvas();
+    const int s = canvas->yAxisSign;
+    RECT rect = {x, y, x + s * record->dib.dsBmih.biWidth, y + s * record->dib.dsBmih.biHeight};
+    DrawImageRect(*canvas, rect, record);
+}
