@@ -56,17 +56,61 @@ bool IsUsableZlibHeader(unsigned char cmf, unsigned char flg) {
 }
 
 // Returns the Paeth prediction; |p - a|, |p - b|, |p - c| are rewritten
-// without p so that no intermediate leaves int.
-inline unsigned char Paeth(int a, int b, int c) {
+// without p, and the choice is made without branches, which noisy rows
+// would mispredict.
+inline int Paeth(int a, int b, int c) {
     const int pa = std::abs(b - c);
     const int pb = std::abs(a - c);
     const int pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return static_cast<unsigned char>(a);
-    return static_cast<unsigned char>(pb <= pc ? b : c);
+    const int bOrC = pb <= pc ? b : c;
+    return ((pa <= pb) & (pa <= pc)) ? a : bOrC;
 }
 
-// Reconstructs the n sample bytes of one row in place from the reconstructed
-// row above (prior, null for the top row). Returns false when the filter is
+// The reconstructions below work in place on a row's n sample bytes (n a
+// multiple of Bpp), a pixel at a time, keeping the reconstructed pixel to the
+// left (zero before the first) in locals so that the channels are independent.
+
+template <size_t Bpp>
+void UnfilterSub(unsigned char* row, size_t n) {
+    unsigned char left[Bpp] = {};
+    for (size_t x = 0; x < n; x += Bpp) {
+        for (size_t k = 0; k < Bpp; ++k) {
+            left[k] = row[x + k] = static_cast<unsigned char>(row[x + k] + left[k]);
+        }
+    }
+}
+
+void UnfilterUp(unsigned char* row, const unsigned char* prior, size_t n) {
+    for (size_t x = 0; x < n; ++x) row[x] = static_cast<unsigned char>(row[x] + prior[x]);
+}
+
+template <size_t Bpp>
+void UnfilterAverage(unsigned char* row, const unsigned char* prior, size_t n) {
+    unsigned left[Bpp] = {};
+    for (size_t x = 0; x < n; x += Bpp) {
+        for (size_t k = 0; k < Bpp; ++k) {
+            left[k] = row[x + k] =
+                static_cast<unsigned char>(row[x + k] + ((left[k] + prior[x + k]) >> 1));
+        }
+    }
+}
+
+template <size_t Bpp>
+void UnfilterPaeth(unsigned char* row, const unsigned char* prior, size_t n) {
+    int left[Bpp] = {};
+    int upLeft[Bpp] = {};
+    for (size_t x = 0; x < n; x += Bpp) {
+        for (size_t k = 0; k < Bpp; ++k) {
+            const int up = prior[x + k];
+            left[k] = row[x + k] =
+                static_cast<unsigned char>(row[x + k] + Paeth(left[k], up, upLeft[k]));
+            upLeft[k] = up;
+        }
+    }
+}
+
+// Reconstructs one row's n sample bytes in place from the reconstructed row
+// above (prior, null for the top row). Returns false when the filter is
 // unknown or needs a row above that does not exist.
 template <size_t Bpp>
 bool UnfilterRow(unsigned char filter, unsigned char* row, const unsigned char* prior, size_t n) {
@@ -74,33 +118,19 @@ bool UnfilterRow(unsigned char filter, unsigned char* row, const unsigned char* 
         case kNone:
             return true;
         case kSub:
-            for (size_t x = Bpp; x < n; ++x)
-                row[x] = static_cast<unsigned char>(row[x] + row[x - Bpp]);
+            UnfilterSub<Bpp>(row, n);
             return true;
         case kUp:
             // On the top row nothing is added.
-            if (prior == nullptr) return true;
-            for (size_t x = 0; x < n; ++x) row[x] = static_cast<unsigned char>(row[x] + prior[x]);
+            if (prior != nullptr) UnfilterUp(row, prior, n);
             return true;
         case kAverage:
             if (prior == nullptr) return false;
-            for (size_t x = 0; x < Bpp && x < n; ++x) {
-                row[x] = static_cast<unsigned char>(row[x] + (prior[x] >> 1));
-            }
-            for (size_t x = Bpp; x < n; ++x) {
-                row[x] = static_cast<unsigned char>(row[x] + ((row[x - Bpp] + prior[x]) >> 1));
-            }
+            UnfilterAverage<Bpp>(row, prior, n);
             return true;
         case kPaeth:
             if (prior == nullptr) return false;
-            // With nothing to the left the predictor is always the byte above.
-            for (size_t x = 0; x < Bpp && x < n; ++x) {
-                row[x] = static_cast<unsigned char>(row[x] + prior[x]);
-            }
-            for (size_t x = Bpp; x < n; ++x) {
-                row[x] = static_cast<unsigned char>(row[x] +
-                                                    Paeth(row[x - Bpp], prior[x], prior[x - Bpp]));
-            }
+            UnfilterPaeth<Bpp>(row, prior, n);
             return true;
         default:
             return false;
@@ -147,7 +177,7 @@ const unsigned char* PngImageRows(const PngImage* image) {
 }
 
 unsigned char PaethPredictor(unsigned char a, unsigned char b, unsigned char c) {
-    return Paeth(a, b, c);
+    return static_cast<unsigned char>(Paeth(a, b, c));
 }
 
 int StdioReadCallback(void* buffer, uint32_t count, void* user) {
