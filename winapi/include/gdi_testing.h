@@ -1,0 +1,47 @@
+// Test-only views into GDI: live object counts, pixel reads, and the blend row kernels.
+// Not part of the Win32 interface; only tests include it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+// Tests make window DCs directly, as USER does for each window.
+#include "../gdi/window_dc.h"
+
+namespace winapi::testing {
+
+// Live GDI objects by kind; stock objects are not counted.
+struct GdiObjectCounts {
+    int bitmaps = 0;
+    int memoryDCs = 0;
+    int windowDCs = 0;
+    int brushes = 0;
+    int pens = 0;
+    int fonts = 0;
+    bool operator==(const GdiObjectCounts&) const = default;
+};
+
+GdiObjectCounts CountGdiObjects();
+
+// A bitmap's pixels as BGRX words (blue in the low byte), top row first; the fourth byte
+// is the pixel's own for 32-bit bitmaps and 0 otherwise.
+struct GdiPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Reads a bitmap, or the bitmap selected into a DC (a window DC's surface); empty for
+// anything else.
+GdiPixels ReadGdiPixels(HGDIOBJ bitmapOrDC);
+
+// The AlphaBlend row kernels over count premultiplied BGRA words: dst = src over dst.
+// BlendRowScalar is the portable loop; BlendRowFast the one AlphaBlend uses (SIMD where
+// the target has it). Both must give the same bytes.
+void BlendRowScalar(uint32_t* dst, const uint32_t* src, int count);
+void BlendRowFast(uint32_t* dst, const uint32_t* src, int count);
+
+}  // namespace winapi::testing
