@@ -56,15 +56,21 @@ def picture(width, height, bpp, seed):
     return rows
 
 
-def write(name, width, height, colour_type, filters, level, extra=(), seed=1):
+def write(name, width, height, colour_type, filters, level, extra=(), seed=1,
+          streams=1, cut=0, folder=HERE):
+    """Writes the picture with its filtered row bytes shared out evenly between
+    streams zlib streams, one IDAT each, and the last cut bytes left off."""
     bpp = 4 if colour_type == 6 else 3
     rows = picture(width, height, bpp, seed)
     ihdr = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    idat = zlib.compress(filtered(rows, bpp, filters), level)
+    raw = filtered(rows, bpp, filters)
+    step = -(-len(raw) // streams)
+    idats = [chunk(b"IDAT", zlib.compress(raw[i:i + step], level))
+             for i in range(0, len(raw), step)]
     data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + b"".join(extra)
-            + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(data)
+            + b"".join(idats) + chunk(b"IEND", b""))
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data[:len(data) - cut])
 
 
 write("rgb_filters.png", 13, 10, 2, [1, 0, 1, 2, 3, 4, 2, 3, 4, 0], 9)
@@ -81,3 +87,12 @@ if shutil.which("convert"):
     subprocess.run(["convert", "-size", "40x30", "-seed", "5", "plasma:fractal",
                     "-channel", "A", "-fx", "i/w"] + common
                    + ["PNG32:" + os.path.join(HERE, "encoder_rgba.png")], check=True)
+
+# Seeds for the reader's fuzz target: corners the fixtures above do not reach.
+SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "seeds", "png_reader")
+os.makedirs(SEEDS, exist_ok=True)
+write("stored_1x1.png", 1, 1, 2, [0], 0, folder=SEEDS)
+write("fixed_4x3_two_idats.png", 4, 3, 6, [1, 3, 4], 1, streams=2, folder=SEEDS, seed=5)
+write("width0.png", 0, 3, 2, [0, 1, 2], 9, folder=SEEDS)
+write("cut_iend_crc.png", 5, 2, 2, [2, 4], 6, extra=(chunk(b"tEXt", b"k\x00v"),), cut=2,
+      folder=SEEDS, seed=9)
