@@ -18,6 +18,7 @@ struct RatioTarget {
     double maxRatio;
 };
 
+// The registries, built on first use so that static initialisers may fill them.
 std::vector<void (*)()>& Setups() {
     static std::vector<void (*)()> setups;
     return setups;
@@ -32,6 +33,7 @@ std::vector<RatioTarget>& Targets() {
 // per iteration, one value per repetition.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Keeps the successful per-repetition runs, then prints as the console reporter does.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
@@ -52,6 +54,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
+    // The most repetitions any benchmark had.
     size_t MaxRepetitions() const {
         size_t n = 0;
         for (const auto& [name, v] : times_) n = std::max(n, v.size());
@@ -71,6 +74,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, std::vector<double>> times_;
 };
 
+// Seconds as microseconds or milliseconds; "-" for a missing time.
 std::string FormatTime(double seconds) {
     char text[32];
     if (seconds < 0) return "-";

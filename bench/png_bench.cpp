@@ -25,6 +25,7 @@ struct Input {
     uint32_t rowBytesTotal = 0;  // the inflated size: rows with their filter bytes
 };
 
+// The big-endian 32-bit value at p.
 uint32_t BigEndian(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -62,6 +63,7 @@ bool ZlibInflate(z_stream& zs, const Input& in, std::vector<unsigned char>& out)
     return inflate(&zs, Z_FINISH) == Z_STREAM_END && zs.avail_out == 0;
 }
 
+// InflateBuffer of in.deflate into out; false unless it fills out from the whole input.
 bool OursInflate(const Input& in, std::vector<unsigned char>& out) {
     uint32_t destLen = uint32_t(out.size()), sourceLen = uint32_t(in.deflate.size());
     return InflateBuffer(out.data(), &destLen, in.deflate.data(), &sourceLen) == kInflateOk &&
@@ -74,6 +76,7 @@ struct MemorySource {
     size_t pos;
 };
 
+// PngReadCallback over the file in memory; skips may pass the end, as fseek's do.
 int ReadFromMemory(void* buffer, uint32_t count, void* user) {
     auto* src = static_cast<MemorySource*>(user);
     if (buffer) {
@@ -84,11 +87,13 @@ int ReadFromMemory(void* buffer, uint32_t count, void* user) {
     return 1;
 }
 
+// DecodePng of the whole file; null on failure.
 PngImage* OursDecode(const Input& in) {
     MemorySource src{in.file.data(), in.file.size(), 0};
     return DecodePng(ReadFromMemory, &src);
 }
 
+// libpng's read function over the file in memory.
 void LibpngRead(png_structp png, png_bytep out, size_t count) {
     auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
     if (src->size - src->pos < count) png_error(png, "read past the end");
@@ -161,6 +166,7 @@ std::string Verify(const Input& in) {
     return same ? "" : "DecodePng output differs from libpng's";
 }
 
+// The subject's and the reference's timed loops; each reports the inflated bytes.
 void BenchInflateBuffer(benchmark::State& state, const Input* in) {
     std::vector<unsigned char> out(in->rowBytesTotal);
     for (auto _ : state) {
@@ -194,6 +200,7 @@ void BenchZlib(benchmark::State& state, const Input* in) {
     state.SetBytesProcessed(int64_t(state.iterations()) * in->rowBytesTotal);
 }
 
+// The whole decode per run, result freed.
 void BenchDecodePng(benchmark::State& state, const Input* in) {
     for (auto _ : state) {
         PngImage* image = OursDecode(*in);
@@ -221,11 +228,13 @@ void BenchLibpng(benchmark::State& state, const Input* in) {
     state.SetBytesProcessed(int64_t(state.iterations()) * in->rowBytesTotal);
 }
 
+// Registers one benchmark, reported in milliseconds.
 template <class Fn, class Arg>
 void Register(const std::string& name, Fn fn, Arg arg) {
     benchmark::RegisterBenchmark(name.c_str(), fn, arg)->Unit(benchmark::kMillisecond);
 }
 
+// Stands in for a subject whose output differs from the reference's.
 void Fail(benchmark::State& state, const std::string* error) {
     state.SkipWithError(error->c_str());
 }

@@ -13,6 +13,7 @@
 
 namespace {
 
+// The big-endian 32-bit value at p.
 uint32_t BigEndian(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }

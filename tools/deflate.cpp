@@ -162,7 +162,7 @@ Code CanonicalCode(const std::vector<uint8_t>& lengths) {
     return out;
 }
 
-// The fixed codes of RFC 1951 section 3.2.6.
+// The fixed literal/length code of RFC 1951 section 3.2.6.
 const Code& FixedLiteralCode() {
     static const Code code = [] {
         std::vector<uint8_t> lengths(288);
@@ -172,6 +172,7 @@ const Code& FixedLiteralCode() {
     return code;
 }
 
+// The fixed distance code: 30 codes of 5 bits.
 const Code& FixedDistanceCode() {
     static const Code code = CanonicalCode(std::vector<uint8_t>(kDistanceCodes, 5));
     return code;
@@ -216,6 +217,7 @@ std::vector<LengthItem> RunLengthCode(const std::vector<uint8_t>& lengths) {
     return items;
 }
 
+// Extra bits after a code-length symbol: 2, 3 and 7 for the repeats 16, 17, 18.
 int CodeLengthExtraBits(int symbol) {
     return symbol == 16 ? 2 : symbol == 17 ? 3 : symbol == 18 ? 7 : 0;
 }
@@ -236,6 +238,7 @@ uint64_t DataBits(const std::vector<Symbol>& symbols, const Code& literal, const
     return bits;
 }
 
+// Writes the symbols and the end-of-block code.
 void WriteData(BitWriter& out, const std::vector<Symbol>& symbols, const Code& literal,
                const Code& distance) {
     for (const Symbol& s : symbols) {
@@ -263,6 +266,7 @@ struct DynamicHeader {
     int distanceCount;
     int codeLengthCount;
 
+    // Bits of the header after BTYPE: counts, code-length code, coded lengths.
     uint64_t HeaderBits() const {
         uint64_t bits = 5 + 5 + 4 + 3 * uint64_t(codeLengthCount);
         for (const LengthItem& item : items) {
@@ -272,6 +276,7 @@ struct DynamicHeader {
     }
 };
 
+// Optimal complete codes for the block's symbols, with trailing unused codes trimmed.
 DynamicHeader BuildDynamicHeader(const std::vector<Symbol>& symbols) {
     std::vector<uint32_t> literalFreqs(kLiteralCodes), distanceFreqs(kDistanceCodes);
     literalFreqs[kEndOfBlock] = 1;
@@ -305,6 +310,7 @@ DynamicHeader BuildDynamicHeader(const std::vector<Symbol>& symbols) {
     return h;
 }
 
+// Writes HLIT, HDIST, HCLEN, the code-length code and the coded lengths.
 void WriteDynamicHeader(BitWriter& out, const DynamicHeader& h) {
     out.Put(h.literalCount - 257, 5);
     out.Put(h.distanceCount - 1, 5);
@@ -395,6 +401,7 @@ class Matcher {
     }
 
   private:
+    // Multiplicative hash of the 3 bytes at pos into kHashBits bits.
     uint32_t Hash(size_t pos) const {
         const uint32_t v =
             uint32_t(data_[pos]) | uint32_t(data_[pos + 1]) << 8 | uint32_t(data_[pos + 2]) << 16;

@@ -22,6 +22,7 @@ struct Color {
     double r, g, b;
 };
 
+// Colour arithmetic on unclamped channels; Mix is linear interpolation.
 Color operator*(Color c, double k) {
     return {c.r * k, c.g * k, c.b * k};
 }
@@ -35,6 +36,7 @@ Color Mix(Color a, Color b, double t) {
     return a * (1 - t) + b * t;
 }
 
+// Clamps to [0, 1]; SmoothStep is the Hermite ramp from edge0 to edge1.
 double Clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
@@ -51,11 +53,13 @@ struct Canvas {
 
     Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * h, Color{0, 0, 0}) {}
     Color& At(int x, int y) { return pixels[size_t(y) * width + x]; }
+    // The nearest pixel, coordinates clamped to the canvas.
     Color Sample(double x, double y) const {
         const int ix = std::clamp(int(std::lround(x)), 0, width - 1);
         const int iy = std::clamp(int(std::lround(y)), 0, height - 1);
         return pixels[size_t(iy) * width + ix];
     }
+    // Mixes c over the pixel by alpha; pixels outside the canvas are ignored.
     void Blend(int x, int y, Color c, double alpha) {
         if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0) return;
         Color& p = At(x, y);
@@ -67,6 +71,7 @@ struct Canvas {
 class Random {
   public:
     explicit Random(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+    // Uniform in [0, 1).
     double Next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
@@ -119,6 +124,7 @@ using Polygon = std::vector<Point>;
 struct Shape {
     std::vector<Polygon> polygons;
 
+    // Signed area, positive for counter-clockwise outlines in y-down coordinates.
     static double Area(const Polygon& p) {
         double a = 0;
         for (size_t i = 0; i < p.size(); ++i) {
@@ -139,6 +145,7 @@ struct Shape {
     }
 };
 
+// Axis-aligned rectangle and an ellipse approximated by segments.
 Polygon Rect(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
@@ -222,6 +229,7 @@ void Fill(const Canvas& canvas, const Shape& shape, Paint paint) {
     }
 }
 
+// Fills the shape with one colour at the given opacity.
 void FillSolid(Canvas& canvas, const Shape& shape, Color color, double alpha = 1) {
     Fill(canvas, shape, [&](int x, int y, double c) { canvas.Blend(x, y, color, c * alpha); });
 }
@@ -237,6 +245,7 @@ constexpr Point kSun = {632, 440};
 const Color kSilhouette = {0.085, 0.075, 0.13};
 const Color kWindowLight = {1.0, 0.78, 0.42};
 
+// The sunset gradient of the sky at height y, without the sun's glow.
 Color SkyColor(double y) {
     struct Stop {
         double y;
@@ -256,6 +265,7 @@ Color SkyColor(double y) {
     return stops[std::size(stops) - 1].c;
 }
 
+// Gradient, the glow around the sun and the sun's disc.
 void DrawSky(Canvas& canvas) {
     for (int y = 0; y < kWater + 4; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -273,6 +283,7 @@ void DrawSky(Canvas& canvas) {
     });
 }
 
+// Wind-drawn strata from warped fractal noise, lit from below by the sun.
 void DrawClouds(Canvas& canvas) {
     for (int y = 20; y < 470; ++y) {
         // Long thin strata, thicker high up and thinning towards the horizon.
@@ -368,6 +379,7 @@ void AddTower(Shape& shape, double cx, double width, double base, double top, do
     AddPinnacles(shape, cx - width / 2 + 1.5, cx + width / 2 - 1.5, top, width - 3, pinnacle, 3.0);
 }
 
+// The Houses of Parliament with Victoria Tower and the clock tower.
 void DrawWestminster(Canvas& canvas) {
     Shape palace;
     // The long river front with its rhythm of bays and pinnacles.
@@ -433,6 +445,7 @@ void DrawWestminster(Canvas& canvas) {
     FillSolid(canvas, hands, Color{0.12, 0.09, 0.10});
 }
 
+// The observation wheel: rims, bracing, spokes, A-frame and capsules.
 void DrawLondonEye(Canvas& canvas) {
     const Point hub = {440, 400};
     const double radius = 128;
@@ -480,6 +493,7 @@ void DrawLondonEye(Canvas& canvas) {
     }
 }
 
+// The cathedral, its dome set right in front of the sun.
 void DrawStPauls(Canvas& canvas) {
     const double cx = kSun.x;
     Shape church;
@@ -521,6 +535,7 @@ void DrawStPauls(Canvas& canvas) {
     DrawWindows(canvas, 552, 510, 712, kBank - 2, 0.1, 5);
 }
 
+// The glass pyramid tower.
 void DrawShard(Canvas& canvas) {
     // Glass facets that do not meet at the top; each mirrors the sky it faces.
     struct Facet {
@@ -554,6 +569,7 @@ void DrawShard(Canvas& canvas) {
 const double kBridgeTowers[2] = {878, 972};
 constexpr double kBridgeTowerWidth = 30;
 
+// The bascule bridge's towers, walkways, roadway and chains.
 void DrawTowerBridge(Canvas& canvas) {
     Shape bridge;
     for (double cx : kBridgeTowers) {
@@ -667,6 +683,7 @@ void DrawRiver(Canvas& canvas, const std::vector<Point>& lamps) {
     }
 }
 
+// The bridge piers standing in the water, with their dark reflections.
 void DrawBridgePiers(Canvas& canvas) {
     Shape piers;
     for (double cx : kBridgeTowers) {
@@ -733,6 +750,7 @@ Picture Finish(const Canvas& canvas) {
     return picture;
 }
 
+// The whole London picture, back to front.
 Picture DrawLondon() {
     Canvas canvas(kWidth, kHeight);
     DrawSky(canvas);

@@ -12,6 +12,7 @@ constexpr int kFilterNone = 0;
 constexpr int kFilterSub = 1;
 constexpr int kFilterPaeth = 4;
 
+// The PNG Paeth predictor of left a, above b, above-left c.
 uint8_t Paeth(int a, int b, int c) {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -47,10 +48,12 @@ void FilterRow(int type, const uint8_t* row, const uint8_t* prior, size_t length
     }
 }
 
+// Appends value as 4 big-endian bytes.
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
 }
 
+// Appends a chunk: length, type, data and the CRC over type and data.
 void PutChunk(std::vector<uint8_t>& out, const char type[5], const std::vector<uint8_t>& data) {
     PutBigEndian(out, uint32_t(data.size()));
     const size_t typeStart = out.size();

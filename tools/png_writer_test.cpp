@@ -16,6 +16,7 @@
 
 namespace {
 
+// Incompressible bytes from a fixed seed.
 std::vector<uint8_t> PseudoRandom(size_t size, uint32_t seed) {
     std::vector<uint8_t> out(size);
     for (uint8_t& b : out) {
@@ -116,6 +117,7 @@ struct Chunk {
     std::vector<uint8_t> data;
 };
 
+// The big-endian 32-bit value at p.
 uint32_t BigEndian(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
@@ -138,6 +140,7 @@ struct MemoryReader {
     size_t pos;
 };
 
+// PngReadCallback over a byte vector; skips may pass the end.
 int ReadFromMemory(void* buffer, uint32_t count, void* user) {
     auto* r = static_cast<MemoryReader*>(user);
     if (buffer) {
@@ -148,6 +151,7 @@ int ReadFromMemory(void* buffer, uint32_t count, void* user) {
     return 1;
 }
 
+// Smooth channels with some noise and, for RGBA, a varying alpha.
 Picture Gradient(uint32_t width, uint32_t height, int channels) {
     Picture p{width, height, channels, {}};
     const std::vector<uint8_t> noise = PseudoRandom(size_t(width) * height, 5);
