@@ -40,6 +40,7 @@ constexpr size_t kRowsOffset = sizeof(PngImage);
 
 enum Filter : unsigned char { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
+// Releases with free() what the reader took with malloc().
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
@@ -70,6 +71,7 @@ inline int Paeth(int a, int b, int c) {
 // multiple of Bpp), a pixel at a time, keeping the reconstructed pixel to the
 // left (zero before the first) in locals so that the channels are independent.
 
+// Adds to each byte the reconstructed byte one pixel to the left.
 template <size_t Bpp>
 void UnfilterSub(unsigned char* row, size_t n) {
     unsigned char left[Bpp] = {};
@@ -80,10 +82,12 @@ void UnfilterSub(unsigned char* row, size_t n) {
     }
 }
 
+// Adds to each byte the byte above.
 void UnfilterUp(unsigned char* row, const unsigned char* prior, size_t n) {
     for (size_t x = 0; x < n; ++x) row[x] = static_cast<unsigned char>(row[x] + prior[x]);
 }
 
+// Adds to each byte the unwrapped mean, rounded down, of left and above.
 template <size_t Bpp>
 void UnfilterAverage(unsigned char* row, const unsigned char* prior, size_t n) {
     unsigned left[Bpp] = {};
@@ -95,6 +99,7 @@ void UnfilterAverage(unsigned char* row, const unsigned char* prior, size_t n) {
     }
 }
 
+// Adds to each byte the Paeth prediction from left, above and above left.
 template <size_t Bpp>
 void UnfilterPaeth(unsigned char* row, const unsigned char* prior, size_t n) {
     int left[Bpp] = {};

@@ -430,7 +430,7 @@ TEST(StdioReadCallback, DecodesAFile) {
     ExpectImage(image.get(), Decoded{5, 4, 4, RowsWithFilters(px, 5, 4, filters)});
 }
 
-// Reads path with libpng into width, height, channels and pixels; returns
+// Reads file with libpng into width, height, channels and pixels; returns
 // false if libpng refuses the file or it is not 8-bit RGB/RGBA, not interlaced.
 bool ReadWithLibpng(FILE* file, uint32_t* width, uint32_t* height, int* channels, Bytes* pixels) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -461,10 +461,13 @@ bool ReadWithLibpng(FILE* file, uint32_t* width, uint32_t* height, int* channels
     return true;
 }
 
-// The committed fixtures, and the program's pictures when they are there.
+const std::filesystem::path kFixtures = ORVIK_TEST_DATA "/png";
+
+// The committed fixtures, then the program's pictures when they are there.
 std::vector<std::filesystem::path> RealFiles() {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(ORVIK_TEST_DATA "/png")) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kFixtures, error)) {
         if (entry.path().extension() == ".png") files.push_back(entry.path());
     }
     for (const char* name : {"london.png", "stamp.png"}) {
@@ -476,7 +479,7 @@ std::vector<std::filesystem::path> RealFiles() {
 
 TEST(DecodePng, RealFilesMatchLibpng) {
     const std::vector<std::filesystem::path> files = RealFiles();
-    EXPECT_GE(files.size(), 3u) << "the fixtures are missing";
+    EXPECT_GE(files.size(), 6u) << "fixtures missing from " << kFixtures;
     for (const std::filesystem::path& path : files) {
         SCOPED_TRACE(path.string());
         FilePtr file(std::fopen(path.c_str(), "rb"));
