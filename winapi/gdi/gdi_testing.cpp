@@ -1,6 +1,7 @@
 // Test-only views into GDI (gdi_testing.h).
 #include <gdi_testing.h>
 
+#include "gdi/blend_kernel.h"
 #include "gdi/raster.h"
 
 namespace winapi::testing {
@@ -29,6 +30,14 @@ GdiPixels ReadGdiPixels(HGDIOBJ bitmapOrDC) {
         DecodeRow(b->format, b->Row(y), 0, b->width,
                   &out.pixels[static_cast<size_t>(y) * b->width]);
     return out;
+}
+
+// The AlphaBlend row kernels, for tests comparing them.
+void BlendRowScalar(uint32_t* dst, const uint32_t* src, int count) {
+    gdi::BlendRowScalar(dst, src, count);
+}
+void BlendRowFast(uint32_t* dst, const uint32_t* src, int count) {
+    gdi::BlendRowFast(dst, src, count);
 }
 
 }  // namespace winapi::testing
