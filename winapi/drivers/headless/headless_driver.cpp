@@ -1,0 +1,198 @@
+// The in-memory display driver.
+#include "drivers/headless/headless_driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace winapi::headless {
+
+namespace {
+
+// Gives a frame a new size; what was shown stays at the top-left, the rest is black.
+void ResizeFrame(NativeWindow& window) {
+    int width = std::max<int>(window.client.right - window.client.left, 0);
+    int height = std::max<int>(window.client.bottom - window.client.top, 0);
+    if (width == window.width && height == window.height) return;
+    std::vector<uint32_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int y = 0; y < std::min(height, window.height); ++y) {
+        std::copy_n(window.frame.begin() + static_cast<std::ptrdiff_t>(y) * window.width,
+                    std::min(width, window.width),
+                    frame.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    window.frame = std::move(frame);
+    window.width = width;
+    window.height = height;
+}
+
+// Hands one event to USER; called on the thread that owns its window.
+void Deliver(const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::Button:
+            input::MouseButton(event.hwnd, event.button, event.down, event.x, event.y);
+            break;
+        case InputEvent::Kind::Move:
+            input::MouseMove(event.hwnd, event.x, event.y);
+            break;
+        case InputEvent::Kind::Key:
+            input::Key(event.hwnd, event.vk, event.down, event.text);
+            break;
+        case InputEvent::Kind::Close:
+            input::CloseRequest(event.hwnd);
+            break;
+        case InputEvent::Kind::Expose:
+            input::Expose(event.hwnd, event.rect);
+            break;
+        case InputEvent::Kind::Placement:
+            input::UserPlacement(event.hwnd, event.rect);
+            break;
+    }
+}
+
+}  // namespace
+
+void HeadlessDriver::CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer,
+                                        const RECT& client) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    NativeWindow& window = windows_[hwnd];
+    window = NativeWindow{};
+    window.parent = parent;
+    window.outer = outer;
+    window.client = client;
+    ResizeFrame(window);
+}
+
+void HeadlessDriver::DestroyNativeWindow(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    windows_.erase(hwnd);
+}
+
+void HeadlessDriver::SetTitle(HWND hwnd, const std::string& utf8) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it != windows_.end()) it->second.title = utf8;
+}
+
+void HeadlessDriver::SetVisible(HWND hwnd, bool visible) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it != windows_.end()) it->second.visible = visible;
+}
+
+void HeadlessDriver::SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    it->second.outer = outer;
+    it->second.client = client;
+    ResizeFrame(it->second);
+}
+
+// Copies the rectangle, clipped to the frame and the surface, into the frame.
+void HeadlessDriver::Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end() || surface.bits == nullptr) return;
+    NativeWindow& window = it->second;
+    int left = std::max<int>(rect.left, 0);
+    int top = std::max<int>(rect.top, 0);
+    int right = std::min({static_cast<int>(rect.right), window.width, surface.width});
+    int bottom = std::min({static_cast<int>(rect.bottom), window.height, surface.height});
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* source = surface.bits + static_cast<ptrdiff_t>(y) * surface.stride +
+                                static_cast<ptrdiff_t>(left) * 4;
+        uint32_t* target = window.frame.data() + static_cast<ptrdiff_t>(y) * window.width + left;
+        if (right > left) std::memcpy(target, source, static_cast<size_t>(right - left) * 4);
+    }
+    window.presents++;
+}
+
+// Delivers, in order, the events of windows that the calling thread owns; events of
+// windows that are gone are dropped, those of other threads wait for their pumps.
+bool HeadlessDriver::PollEvents() {
+    std::vector<InputEvent> mine;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        DWORD self = GetCurrentThreadId();
+        for (auto it = events_.begin(); it != events_.end();) {
+            DWORD owner = input::WindowThread(it->hwnd);
+            if (owner == self) mine.push_back(*it);
+            it = owner == self || owner == 0 ? events_.erase(it) : std::next(it);
+        }
+    }
+    for (const InputEvent& event : mine) {
+        if (event.kind == InputEvent::Kind::Placement) {
+            // The native window moved by itself; its frame keeps the same thickness.
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = windows_.find(event.hwnd);
+            if (it != windows_.end()) {
+                NativeWindow& window = it->second;
+                RECT inset = {window.client.left - window.outer.left,
+                              window.client.top - window.outer.top,
+                              window.outer.right - window.client.right,
+                              window.outer.bottom - window.client.bottom};
+                window.outer = event.rect;
+                window.client =
+                    RECT{event.rect.left + inset.left, event.rect.top + inset.top,
+                         event.rect.right - inset.right, event.rect.bottom - inset.bottom};
+                ResizeFrame(window);
+            }
+        }
+        Deliver(event);
+    }
+    return !mine.empty();
+}
+
+void HeadlessDriver::WaitEvents(DWORD timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    eventArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return !events_.empty(); });
+}
+
+int HeadlessDriver::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    boxes_.push_back(MessageBoxRecord{owner, text, caption, type});
+    if (answers_.empty()) return IDOK;
+    int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void HeadlessDriver::Inject(const InputEvent& event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(event);
+    eventArrived_.notify_all();
+}
+
+bool HeadlessDriver::Snapshot(HWND hwnd, NativeWindow& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return false;
+    out = it->second;
+    return true;
+}
+
+std::vector<MessageBoxRecord> HeadlessDriver::MessageBoxes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return boxes_;
+}
+
+void HeadlessDriver::QueueAnswer(int answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(answer);
+}
+
+void HeadlessDriver::Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+    boxes_.clear();
+    answers_.clear();
+}
+
+HeadlessDriver& Driver() {
+    // Never destroyed: windows may outlive static destruction.
+    static HeadlessDriver* const driver = new HeadlessDriver;
+    return *driver;
+}
+
+}  // namespace winapi::headless

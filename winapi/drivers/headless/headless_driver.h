@@ -1,0 +1,85 @@
+// The in-memory display driver: native windows are records, the screen of each window is
+// a frame buffer that receives what USER presents, and input comes from an injected queue.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "drivers/driver.h"
+
+namespace winapi::headless {
+
+// What the screen shows of one window.
+struct NativeWindow {
+    HWND parent = nullptr;
+    RECT outer = {};
+    RECT client = {};  // same coordinates as outer
+    bool visible = false;
+    std::string title;
+    int width = 0;  // frame size: the client area's
+    int height = 0;
+    std::vector<uint32_t> frame;  // blue, green, red, unused; top row first
+    int presents = 0;
+};
+
+// One thing a person does, waiting for the pump of the window's thread.
+struct InputEvent {
+    enum class Kind { Button, Move, Key, Close, Expose, Placement } kind;
+    HWND hwnd = nullptr;
+    input::Button button = input::Button::Left;
+    bool down = false;
+    int x = 0;
+    int y = 0;
+    UINT vk = 0;
+    char16_t text = 0;
+    RECT rect = {};
+};
+
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+
+class HeadlessDriver : public DisplayDriver {
+  public:
+    void CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer, const RECT& client) override;
+    void DestroyNativeWindow(HWND hwnd) override;
+    void SetTitle(HWND hwnd, const std::string& utf8) override;
+    void SetVisible(HWND hwnd, bool visible) override;
+    void SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) override;
+    void Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) override;
+    bool PollEvents() override;
+    void WaitEvents(DWORD timeoutMs) override;
+    // Records the box and answers with the next scripted answer, else IDOK.
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+
+    void Inject(const InputEvent& event);
+    // A copy of the window's record; false when there is none.
+    bool Snapshot(HWND hwnd, NativeWindow& out);
+    std::vector<MessageBoxRecord> MessageBoxes();
+    void QueueAnswer(int answer);
+    // Forgets waiting events, message boxes and answers; windows stay.
+    void Reset();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable eventArrived_;
+    std::map<HWND, NativeWindow> windows_;
+    std::deque<InputEvent> events_;
+    std::vector<MessageBoxRecord> boxes_;
+    std::deque<int> answers_;
+};
+
+// The process's headless driver (the default display driver).
+HeadlessDriver& Driver();
+
+// Writes the window's presented frame as a binary PPM (P6) image; false when there is no
+// such window or the file cannot be written.
+bool DumpFrame(HWND hwnd, const char* path);
+
+}  // namespace winapi::headless

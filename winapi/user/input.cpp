@@ -1,0 +1,215 @@
+// Input: what the display driver reports becomes queued messages, with the keyboard and
+// mouse state that USER keeps for the process.
+#include "drivers/driver.h"
+#include "user/internal.h"
+
+namespace winapi::user {
+
+namespace {
+
+// lParam bits of key messages.
+constexpr LPARAM kRepeatOne = 1;
+constexpr LPARAM kAltContext = LPARAM{1} << 29;
+constexpr LPARAM kWasDown = LPARAM{1} << 30;
+constexpr LPARAM kReleasing = LPARAM{1} << 31;
+
+struct InputState {
+    std::mutex mutex;
+    bool keyDown[256] = {};
+    char16_t keyText[256] = {};  // what the driver said the key's last press typed
+    WPARAM buttons = 0;          // MK_ flags of the mouse buttons held
+    POINT cursor = {};           // screen coordinates
+};
+
+InputState& State() {
+    static InputState state;
+    return state;
+}
+
+// The built-in layout (US keys for letters, digits, space and the control keys) for keys
+// whose press the driver gave no text.
+char16_t LayoutChar(UINT vk, bool shift, bool control) {
+    if (vk >= 'A' && vk <= 'Z') {
+        if (control) return static_cast<char16_t>(vk - 'A' + 1);
+        return static_cast<char16_t>(shift ? vk : vk - 'A' + 'a');
+    }
+    if (vk >= '0' && vk <= '9' && !control) {
+        return shift ? u")!@#$%^&*("[vk - '0'] : static_cast<char16_t>(vk);
+    }
+    switch (vk) {
+        case VK_SPACE:
+            return u' ';
+        case VK_RETURN:
+            return u'\r';
+        case VK_BACK:
+            return 0x08;
+        case VK_TAB:
+            return u'\t';
+        case VK_ESCAPE:
+            return 0x1B;
+        default:
+            return 0;
+    }
+}
+
+// MK_ flags for the buttons held and the Shift and Ctrl keys; call with the input lock.
+WPARAM MouseKeysLocked(const InputState& state) {
+    WPARAM keys = state.buttons;
+    if (state.keyDown[VK_SHIFT]) keys |= MK_SHIFT;
+    if (state.keyDown[VK_CONTROL]) keys |= MK_CONTROL;
+    return keys;
+}
+
+// The deepest shown child under a client point of hwnd; the point becomes that child's
+// client coordinates.
+HWND WindowAt(HWND hwnd, POINT& point) {
+    for (bool descended = true; descended;) {
+        descended = false;
+        for (HWND child : ChildrenOf(hwnd)) {
+            auto window = LookupWindow(child);
+            if (window == nullptr || (window->style & WS_VISIBLE) == 0) continue;
+            const RECT& r = window->rect;
+            if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) {
+                continue;
+            }
+            RECT client = ClientRectInParent(*window);
+            point.x -= client.left;
+            point.y -= client.top;
+            hwnd = child;
+            descended = true;
+            break;
+        }
+    }
+    return hwnd;
+}
+
+// Queues a mouse message for the window under the point, recording the cursor position.
+void PostMouse(HWND hwnd, UINT message, WPARAM changed, bool down, int x, int y) {
+    auto window = LookupWindow(hwnd);
+    if (window == nullptr) return;
+    POINT origin = ClientScreenOrigin(*window);
+    WPARAM keys;
+    {
+        auto& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (down) {
+            state.buttons |= changed;
+        } else {
+            state.buttons &= ~changed;
+        }
+        keys = MouseKeysLocked(state);
+        state.cursor = POINT{origin.x + x, origin.y + y};
+    }
+    POINT point = {x, y};
+    HWND target = WindowAt(hwnd, point);
+    PostInput(target, message, keys, PackPair(point.x, point.y));
+}
+
+}  // namespace
+
+// The last mouse position the driver reported, in screen coordinates.
+POINT CursorPos() {
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.cursor;
+}
+
+// The character a key types now: the driver's text for its last press, otherwise the
+// built-in layout with the Shift and Ctrl keys as they are.
+char16_t CharForKey(UINT vk) {
+    if (vk > 0xFF) return 0;
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.keyText[vk] != 0) return state.keyText[vk];
+    return LayoutChar(vk, state.keyDown[VK_SHIFT], state.keyDown[VK_CONTROL]);
+}
+
+// Forgets every key and button held and the cursor position.
+void ResetInput() {
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::fill(std::begin(state.keyDown), std::end(state.keyDown), false);
+    std::fill(std::begin(state.keyText), std::end(state.keyText), u'\0');
+    state.buttons = 0;
+    state.cursor = POINT{};
+}
+
+}  // namespace winapi::user
+
+namespace winapi::input {
+
+using namespace winapi::user;
+
+DWORD WindowThread(HWND hwnd) {
+    auto window = LookupWindow(hwnd);
+    return window == nullptr ? 0 : window->thread;
+}
+
+// WM_{L,R,M}BUTTON{DOWN,UP} for the window under the point, wParam the MK_ flags after the
+// change.
+void MouseButton(HWND hwnd, Button button, bool down, int x, int y) {
+    static constexpr UINT kMessages[3][2] = {{WM_LBUTTONUP, WM_LBUTTONDOWN},
+                                             {WM_RBUTTONUP, WM_RBUTTONDOWN},
+                                             {WM_MBUTTONUP, WM_MBUTTONDOWN}};
+    static constexpr WPARAM kFlags[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    auto index = static_cast<size_t>(button);
+    PostMouse(hwnd, kMessages[index][down ? 1 : 0], kFlags[index], down, x, y);
+}
+
+// WM_MOUSEMOVE for the window under the point.
+void MouseMove(HWND hwnd, int x, int y) {
+    PostMouse(hwnd, WM_MOUSEMOVE, 0, true, x, y);
+}
+
+// A key goes to the focus window; with no focus window, to the top-level window as a
+// system key. It is a system key too while Alt (without Ctrl) is held, for Alt itself
+// and for F10. lParam: repeat count 1, the Alt context bit, the previous-state bit and,
+// on release, the transition bit.
+void Key(HWND hwnd, UINT vk, bool down, char16_t text) {
+    if (vk == 0 || vk > 0xFF || LookupWindow(hwnd) == nullptr) return;
+    bool wasDown;
+    bool alt;
+    bool control;
+    {
+        auto& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        wasDown = state.keyDown[vk];
+        state.keyDown[vk] = down;
+        if (down) state.keyText[vk] = text;
+        alt = state.keyDown[VK_MENU];
+        control = state.keyDown[VK_CONTROL];
+    }
+    bool system = (alt && !control) || vk == VK_MENU || vk == VK_F10;
+    HWND target = CurrentThread().focus;
+    if (target == nullptr) {
+        target = RootOf(hwnd);
+        system = true;
+    }
+    LPARAM lParam = kRepeatOne;
+    if (alt) lParam |= kAltContext;
+    if (wasDown || !down) lParam |= kWasDown;
+    if (!down) lParam |= kReleasing;
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    PostInput(target, message, vk, lParam);
+}
+
+// The close button: WM_SYSCOMMAND SC_CLOSE for the top-level window, in line with input.
+void CloseRequest(HWND hwnd) {
+    if (HWND root = RootOf(hwnd)) PostInput(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// Invalidates the exposed part of the client area, with erasing.
+void Expose(HWND hwnd, const RECT& client) {
+    if (auto window = OwnWindow(hwnd)) InvalidateClient(*window, &client, true);
+}
+
+// Applies a move or resize the user made, as SetWindowPos does, without echoing it to the
+// driver.
+void UserPlacement(HWND hwnd, const RECT& outer) {
+    auto window = OwnWindow(hwnd);
+    if (window == nullptr) return;
+    PlaceWindow(window, nullptr, outer.left, outer.top, outer.right - outer.left,
+                outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE, true);
+}
+
+}  // namespace winapi::input
