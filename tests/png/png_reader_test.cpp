@@ -67,12 +67,6 @@ Bytes Slice(const Bytes& b, size_t from, size_t to) {
     return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(to));
 }
 
-Header WithColour(uint8_t colourType) {
-    Header h;
-    h.colourType = colourType;
-    return h;
-}
-
 std::vector<Case> RuleCases() {
     const Header rgb;  // 3 x 2, colour type 2
     const std::vector<unsigned char> filters = {1, 2};
@@ -93,49 +87,41 @@ std::vector<Case> RuleCases() {
         return withRows(FilterRows(px3, 3, 3, f));
     };
     auto sized = [&](uint32_t width, uint32_t height, uint8_t colourType, const Bytes& raw) {
-        Header h;
-        h.width = width;
-        h.height = height;
-        h.colourType = colourType;
-        return withHeader(h, raw);
+        return withHeader({.width = width, .height = height, .colourType = colourType}, raw);
     };
-    Header h;
     std::vector<Case> cases;
     auto add = [&](std::string name, Bytes file, std::optional<Decoded> expected) {
         cases.push_back({std::move(name), std::move(file), std::move(expected)});
     };
 
     add("Rgb", good, rgbOk);
-    add("Rgba", withHeader(WithColour(6), raw4), rgbaOk);
-    add("ColourType10AsRgb", withHeader(WithColour(10), raw3), rgbOk);
-    add("ColourType14AsRgba", withHeader(WithColour(14), raw4), rgbaOk);
-    add("ColourType0Grey", withHeader(WithColour(0), raw3), std::nullopt);
-    add("ColourType3Palette", withHeader(WithColour(3), raw3), std::nullopt);
-    add("ColourType4GreyAlpha", withHeader(WithColour(4), raw4), std::nullopt);
-    h = {}, h.bitDepth = 16, add("BitDepth16", withHeader(h, raw3), std::nullopt);
-    h = {}, h.bitDepth = 4, add("BitDepth4", withHeader(h, raw3), std::nullopt);
-    h = {}, h.interlace = 1, add("Interlaced", withHeader(h, raw3), std::nullopt);
-    h = {}, h.compression = 1, add("CompressionMethod1", withHeader(h, raw3), std::nullopt);
-    h = {}, h.filter = 1, add("FilterMethod1", withHeader(h, raw3), std::nullopt);
-    h = {}, h.length = 14, add("IhdrLength14", withHeader(h, raw3), std::nullopt);
-    h = {}, h.type = "iHDR", add("FirstChunkNotIhdr", withHeader(h, raw3), std::nullopt);
+    add("Rgba", withHeader(Header{.colourType = 6}, raw4), rgbaOk);
+    add("ColourType10AsRgb", withHeader(Header{.colourType = 10}, raw3), rgbOk);
+    add("ColourType14AsRgba", withHeader(Header{.colourType = 14}, raw4), rgbaOk);
+    add("ColourType0Grey", withHeader(Header{.colourType = 0}, raw3), std::nullopt);
+    add("ColourType3Palette", withHeader(Header{.colourType = 3}, raw3), std::nullopt);
+    add("ColourType4GreyAlpha", withHeader(Header{.colourType = 4}, raw4), std::nullopt);
+    add("BitDepth16", withHeader({.bitDepth = 16}, raw3), std::nullopt);
+    add("BitDepth4", withHeader({.bitDepth = 4}, raw3), std::nullopt);
+    add("Interlaced", withHeader({.interlace = 1}, raw3), std::nullopt);
+    add("CompressionMethod1", withHeader({.compression = 1}, raw3), std::nullopt);
+    add("FilterMethod1", withHeader({.filter = 1}, raw3), std::nullopt);
+    add("IhdrLength14", withHeader({.length = 14}, raw3), std::nullopt);
+    add("FirstChunkNotIhdr", withHeader({.type = "iHDR"}, raw3), std::nullopt);
     Bytes badSignature = good;
     badSignature[7] = 0x0B;
     add("WrongSignature", badSignature, std::nullopt);
     add("ShorterThan33Bytes", Slice(good, 0, 32), std::nullopt);
 
-    Header badIhdrCrc;
-    badIhdrCrc.badCrc = true;
-    Zlib badAdler;
-    badAdler.badAdler = true;
     add("WrongCrcsAndAdlerAccepted",
-        PngFile(badIhdrCrc,
-                {Chunk("tEXt", {'a', 0, 'b'}, true),
-                 Chunk("IDAT", ZlibStream(raw3, badAdler), true), Chunk("IEND", {}, true)}),
+        PngFile({.badCrc = true}, {Chunk("tEXt", {'a', 0, 'b'}, true),
+                                   Chunk("IDAT", ZlibStream(raw3, {.badAdler = true}), true),
+                                   Chunk("IEND", {}, true)}),
         rgbOk);
     add("OtherChunksSkipped",
         PngFile(rgb, {Chunk("PLTE", {1, 2, 3}), Chunk("tEXt", {'k', 0, 'v'}), Chunk("zzZz", {}),
-                      IhdrChunk(WithColour(0)), idat, Chunk("tIME", {1, 2, 3, 4, 5, 6, 7}), iend}),
+                      IhdrChunk(Header{.colourType = 0}), idat,
+                      Chunk("tIME", {1, 2, 3, 4, 5, 6, 7}), iend}),
         rgbOk);
     add("IendLengthIgnored", PngFile(rgb, {idat, Chunk("IEND", {1, 2, 3})}), rgbOk);
 
@@ -153,9 +139,8 @@ std::vector<Case> RuleCases() {
         std::nullopt);
 
     for (int trailer : {0, 3, 5}) {
-        Zlib z;
-        z.trailerBytes = trailer;
-        add("Trailer" + std::to_string(trailer) + "Bytes", withZlib(z), std::nullopt);
+        add("Trailer" + std::to_string(trailer) + "Bytes", withZlib({.trailerBytes = trailer}),
+            std::nullopt);
     }
     struct ZlibHeader {
         const char* name;
@@ -169,14 +154,11 @@ std::vector<Case> RuleCases() {
           ZlibHeader{"Zlib889CWindow8", 0x88, 0x9C, false},
           ZlibHeader{"Zlib779CMethod7", 0x77, 0x9C, false},
           ZlibHeader{"Zlib78BBPresetDictionary", 0x78, 0xBB, false}}) {
-        Zlib z;
-        z.cmf = zh.cmf;
-        z.flg = zh.flg;
-        add(zh.name, withZlib(z), zh.ok ? std::optional<Decoded>(rgbOk) : std::nullopt);
+        add(zh.name, withZlib({.cmf = zh.cmf, .flg = zh.flg}),
+            zh.ok ? std::optional<Decoded>(rgbOk) : std::nullopt);
     }
 
-    Header empty;
-    empty.height = 0;
+    const Header empty{.height = 0};
     const Bytes emptyStream = ZlibStream({});
     add("EmptyImageEmptyStream", PngFile(empty, {Chunk("IDAT", emptyStream), iend}),
         Decoded{3, 0, 3, {}});
@@ -245,10 +227,7 @@ struct BigCase {
 // A 1 x 1 image whose single IDAT has exactly idatLength bytes: its deflate
 // data is empty stored blocks, then a final stored block with the one row.
 MemoryInput PaddedIdat(uint8_t colourType, uint32_t idatLength) {
-    Header h;
-    h.width = 1;
-    h.height = 1;
-    h.colourType = colourType;
+    const Header h{.width = 1, .height = 1, .colourType = colourType};
     const Bytes row = colourType == 6 ? Bytes{0, 10, 20, 30, 40} : Bytes{0, 10, 20, 30};
     const Bytes emptyBlock = {0x00, 0x00, 0x00, 0xFF, 0xFF};
     const uint64_t fixedBytes = 2 + 5 + row.size() + 4;  // zlib header, last block, Adler-32
@@ -337,10 +316,7 @@ TEST(DecodePng, UnfiltersEveryFilterType) {
                                                 << " filters " << int{filters[1]});
                 const uint32_t height = static_cast<uint32_t>(filters.size());
                 const Bytes px = Pixels(width, height, bpp, width * 7 + filters[1]);
-                Header h;
-                h.width = width;
-                h.height = height;
-                h.colourType = colourType;
+                const Header h{.width = width, .height = height, .colourType = colourType};
                 const ImagePtr image = Decode(
                     PngFile(h, {IdatChunk(FilterRows(px, width, bpp, filters)), IendChunk()}));
                 ExpectImage(image.get(), Decoded{width, height, static_cast<uint8_t>(bpp),
@@ -416,10 +392,7 @@ TEST(StdioReadCallback, ReadsSkipsAndReportsShortReads) {
 
 TEST(StdioReadCallback, DecodesAFile) {
     const Bytes px = Pixels(5, 4, 4);
-    Header h;
-    h.width = 5;
-    h.height = 4;
-    h.colourType = 6;
+    const Header h{.width = 5, .height = 4, .colourType = 6};
     const std::vector<unsigned char> filters = {1, 2, 3, 4};
     const Bytes png = PngFile(h, {IdatChunk(FilterRows(px, 5, 4, filters)), IendChunk()});
     FilePtr file(std::tmpfile());
