@@ -14,6 +14,8 @@ constexpr int kCodeLengthCodes = 19;
 constexpr int kEndOfBlock = 256;
 constexpr int kLengthSymbols = 29;
 constexpr uint32_t kMaxMatch = 258;
+// Bits of one length code, its extra bits, a distance code and its extra bits.
+constexpr int kSymbolBits = 15 + 5 + 15 + 13;
 
 // DecodeBlockCodes' fast loop stopped near an input or output limit; the
 // careful loop finishes the block. Never leaves this file.
@@ -203,19 +205,28 @@ inline int WalkCode(const FastCode& code, uint32_t top, int* length) {
 }
 
 // Copies a match of len (3..258) bytes from dist bytes back, byte for byte in
-// effect, writing nothing past out + len.
+// effect, writing nothing past out + len. A block move of k bytes is exact
+// when dist >= k and every byte it reads is already final; overlapping moves
+// rewrite bytes with the values they already hold.
 inline void CopyMatch(unsigned char* out, uint32_t dist, uint32_t len) {
     const unsigned char* src = out - dist;
-    if (dist >= 8 && len >= 8) {
-        // Each 8-byte step reads only bytes already final; the last step
-        // rewrites up to 7 bytes with the values they already hold.
-        unsigned char* const end = out + len;
-        do {
-            std::memcpy(out, src, 8);
-            out += 8;
-            src += 8;
-        } while (end - out >= 8);
-        std::memcpy(end - 8, end - 8 - dist, 8);
+    if (dist >= 8) {
+        if (len >= 8) {
+            unsigned char* const end = out + len;
+            do {
+                std::memcpy(out, src, 8);
+                out += 8;
+                src += 8;
+            } while (end - out >= 8);
+            std::memcpy(end - 8, end - 8 - dist, 8);
+        } else if (len >= 4) {
+            std::memcpy(out, src, 4);
+            std::memcpy(out + len - 4, src + len - 4, 4);
+        } else {
+            out[0] = src[0];
+            out[1] = src[1];
+            out[2] = src[2];
+        }
     } else if (dist == 1) {
         std::memset(out, src[0], len);
     } else {
@@ -255,12 +266,14 @@ int DecodeCodesFast(InflateState* s, const HuffmanTable* lengthCode,
         bitCount -= n;
     };
     for (;;) {
-        if (in > inLast) break;
+        if (bitCount < kSymbolBits) {
+            if (in > inLast) break;
+            low |= LoadLittleEndian64(in) << bitCount;
+            high |= LoadStreamOrder64(in) >> bitCount;
+            in += (63 - bitCount) >> 3;
+            bitCount |= 56;
+        }
         if (kStore && static_cast<uint32_t>(outEnd - out) < kMaxMatch) break;
-        low |= LoadLittleEndian64(in) << bitCount;
-        high |= LoadStreamOrder64(in) >> bitCount;
-        in += (63 - bitCount) >> 3;
-        bitCount |= 56;
 
         int len;
         const int sym = WalkCode(lengths, static_cast<uint32_t>(high >> 49), &len);
