@@ -227,6 +227,17 @@ bool Parse(const BYTE* data, std::size_t size, BmpPicture& picture) {
 
 }  // namespace
 
+BmpBitmapInfo DescribeBmpPicture(const BmpPicture& picture) {
+    BmpBitmapInfo info;
+    info.bmiHeader = picture.header;
+    if (picture.header.biCompression == BI_BITFIELDS) {
+        std::memcpy(info.bmiColors, picture.masks, sizeof picture.masks);
+    } else if (!picture.colors.empty()) {
+        std::memcpy(info.bmiColors, picture.colors.data(), picture.colors.size() * sizeof(RGBQUAD));
+    }
+    return info;
+}
+
 bool ParseBmpFile(const BYTE* data, std::size_t size, BmpPicture* picture) {
     *picture = BmpPicture{};
     try {

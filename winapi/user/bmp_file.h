@@ -20,6 +20,18 @@ struct BmpPicture {
     std::vector<BYTE> rows;       // header.biHeight rows, the picture's bottom row first
 };
 
+// A BITMAPINFO with room for a full colour table; its masks, for BI_BITFIELDS, take the
+// place of the first three colours.
+struct BmpBitmapInfo {
+    BITMAPINFOHEADER bmiHeader{};
+    RGBQUAD bmiColors[256] = {};
+    const BITMAPINFO* get() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
+// The BITMAPINFO that makes a DIB section of the picture's format: header, masks or
+// colour table.
+BmpBitmapInfo DescribeBmpPicture(const BmpPicture& picture);
+
 // Largest picture accepted: each side, and the bytes of all its rows.
 inline constexpr long kMaxBmpSide = 1 << 16;
 inline constexpr std::size_t kMaxBmpPixelBytes = std::size_t{256} << 20;

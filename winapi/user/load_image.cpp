@@ -49,18 +49,9 @@ bool ReadWholeFile(LPCWSTR path, std::vector<BYTE>& bytes) {
 
 // A DIB section holding the picture in its own format; null if GDI refuses it.
 HBITMAP CreateSection(const winapi::user::BmpPicture& picture) {
-    // BITMAPINFO with room for 256 colours or 3 masks, DWORD-aligned.
-    DWORD storage[(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)) / sizeof(DWORD)] = {};
-    auto* info = reinterpret_cast<BITMAPINFO*>(storage);
-    info->bmiHeader = picture.header;
-    if (picture.header.biCompression == BI_BITFIELDS) {
-        std::memcpy(info->bmiColors, picture.masks, sizeof picture.masks);
-    } else if (!picture.colors.empty()) {
-        std::memcpy(info->bmiColors, picture.colors.data(),
-                    picture.colors.size() * sizeof(RGBQUAD));
-    }
+    const winapi::user::BmpBitmapInfo info = winapi::user::DescribeBmpPicture(picture);
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (section == nullptr) return nullptr;
     DIBSECTION ds{};
     if (bits == nullptr || GetObjectW(section, sizeof ds, &ds) != sizeof ds ||
