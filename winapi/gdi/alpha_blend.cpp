@@ -8,6 +8,7 @@ using namespace winapi::gdi;
 
 namespace {
 
+// True when [a0, a0 + aSize) and [b0, b0 + bSize) share a point.
 bool Overlap(int64_t a0, int64_t aSize, int64_t b0, int64_t bSize) {
     return a0 < b0 + bSize && b0 < a0 + aSize;
 }

@@ -32,10 +32,12 @@ GdiPixels ReadGdiPixels(HGDIOBJ bitmapOrDC) {
     return out;
 }
 
-// The AlphaBlend row kernels, for tests comparing them.
+// The portable AlphaBlend row kernel.
 void BlendRowScalar(uint32_t* dst, const uint32_t* src, int count) {
     gdi::BlendRowScalar(dst, src, count);
 }
+
+// The AlphaBlend row kernel AlphaBlend itself uses.
 void BlendRowFast(uint32_t* dst, const uint32_t* src, int count) {
     gdi::BlendRowFast(dst, src, count);
 }

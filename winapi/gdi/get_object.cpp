@@ -8,6 +8,7 @@ namespace {
 
 using namespace winapi::gdi;
 
+// The BITMAP of any bitmap.
 BITMAP DescribeBitmap(const Bitmap& b) {
     BITMAP bm{};
     bm.bmWidth = b.width;
@@ -40,6 +41,7 @@ DIBSECTION DescribeSection(const Bitmap& b) {
     return ds;
 }
 
+// Copies size bytes into pv when c allows; returns what GetObjectW returns.
 int Fill(const void* data, int size, int c, LPVOID pv) {
     if (pv == nullptr) return size;
     if (c < size) return 0;

@@ -27,11 +27,13 @@ struct Table {
     HBITMAP defaultBitmap = nullptr;
 };
 
+// The handle of a slot: its generation above its index + 1, so no handle is null.
 HGDIOBJ HandleOf(uint32_t index, uint32_t generation) {
     return reinterpret_cast<HGDIOBJ>(
         static_cast<uintptr_t>((uint64_t{generation} << kIndexBits) | (uint64_t{index} + 1)));
 }
 
+// Stores an object in a free slot (or a new one); null when the index space is used up.
 HGDIOBJ Insert(Table& t, std::unique_ptr<GdiObject> object) {
     uint32_t index;
     if (!t.freeSlots.empty()) {
@@ -48,12 +50,14 @@ HGDIOBJ Insert(Table& t, std::unique_ptr<GdiObject> object) {
     return HandleOf(index, slot.generation);
 }
 
+// Stores a stock object, which is never counted or deleted.
 template <class T>
 HGDIOBJ InsertStock(Table& t, std::unique_ptr<T> object) {
     object->stock = true;
     return Insert(t, std::move(object));
 }
 
+// A stock brush of the given style and colour.
 HGDIOBJ StockBrush(Table& t, UINT style, COLORREF color) {
     auto b = std::make_unique<Brush>();
     b->log.lbStyle = style;
@@ -61,6 +65,7 @@ HGDIOBJ StockBrush(Table& t, UINT style, COLORREF color) {
     return InsertStock(t, std::move(b));
 }
 
+// A stock one-pixel pen of the given style and colour.
 HGDIOBJ StockPen(Table& t, UINT style, COLORREF color) {
     auto p = std::make_unique<Pen>();
     p->log.lopnStyle = style;
@@ -69,6 +74,7 @@ HGDIOBJ StockPen(Table& t, UINT style, COLORREF color) {
     return InsertStock(t, std::move(p));
 }
 
+// A stock font of the given height, pitch and face.
 HGDIOBJ StockFont(Table& t, LONG height, BYTE pitchAndFamily, const char16_t* face) {
     auto f = std::make_unique<Font>();
     f->log.lfHeight = height;
@@ -78,6 +84,7 @@ HGDIOBJ StockFont(Table& t, LONG height, BYTE pitchAndFamily, const char16_t* fa
     return InsertStock(t, std::move(f));
 }
 
+// Creates every stock object once, with the table.
 void AddStockObjects(Table& t) {
     t.stock[WHITE_BRUSH] = StockBrush(t, BS_SOLID, RGB(255, 255, 255));
     t.stock[LTGRAY_BRUSH] = StockBrush(t, BS_SOLID, RGB(192, 192, 192));
@@ -107,6 +114,7 @@ void AddStockObjects(Table& t) {
     t.defaultBitmap = static_cast<HBITMAP>(Insert(t, std::move(bitmap)));
 }
 
+// The process-wide table, created with its stock objects on first use.
 Table& TheTable() {
     static Table* table = [] {
         auto* t = new Table;  // never freed: GDI calls may come during static destruction

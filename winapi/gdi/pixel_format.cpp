@@ -24,6 +24,7 @@ struct Channel {
     }
 };
 
+// Non-zero, contiguous, disjoint masks within the pixel.
 bool ValidMasks(const uint32_t masks[3], int bitsPerPixel) {
     uint32_t limit = bitsPerPixel == 16 ? 0xFFFFu : 0xFFFFFFFFu;
     for (int i = 0; i < 3; ++i) {
@@ -35,10 +36,12 @@ bool ValidMasks(const uint32_t masks[3], int bitsPerPixel) {
     return (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
 }
 
+// The BGRX word of a colour-table entry (fourth byte 0).
 uint32_t BgrxFromQuad(const RGBQUAD& q) {
     return (uint32_t{q.rgbRed} << 16) | (uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
 }
 
+// The table entry nearest to a colour by squared distance, lowest index on ties.
 int NearestIndex(const PixelFormat& f, uint32_t bgrx) {
     int best = 0;
     int bestDistance = INT_MAX;

@@ -224,6 +224,59 @@ TEST(GdiObjectCounts, ByKind) {
     EXPECT_EQ(CountGdiObjects(), start);
 }
 
+// The canvas's way of replacing its surface and colours, then drawing through a temporary
+// copy: afterwards only the surface, one brush and one pen remain.
+TEST(GdiObjectCounts, BackToStartAfterTemporaries) {
+    const auto start = CountGdiObjects();
+    HDC window = winapi::CreateWindowDC(8, 8);
+    HDC mem = CreateCompatibleDC(window);
+    HBITMAP surface = CreateCompatibleBitmap(window, 4, 4);
+    SelectObject(mem, surface);
+    for (int size : {6, 3}) {
+        HBITMAP bigger = CreateCompatibleBitmap(window, size, size);
+        HDC temp = CreateCompatibleDC(window);
+        HGDIOBJ saved = SelectObject(temp, bigger);
+        BitBlt(temp, 0, 0, 4, 4, mem, 0, 0, SRCCOPY);
+        SelectObject(temp, saved);
+        DeleteDC(temp);
+        ASSERT_EQ(SelectObject(mem, bigger), surface);
+        ASSERT_TRUE(DeleteObject(surface));
+        surface = bigger;
+    }
+    HBRUSH brush = nullptr;
+    HPEN pen = nullptr;
+    for (COLORREF colour : {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3)}) {
+        DeleteObject(pen);
+        DeleteObject(brush);
+        brush = CreateSolidBrush(colour);
+        pen = CreatePen(PS_SOLID, 1, colour);
+    }
+    BITMAPINFO info{{sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    for (int i = 0; i < 3; ++i) {
+        HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        HDC temp = CreateCompatibleDC(mem);
+        SelectObject(temp, copy);
+        AlphaBlend(mem, 0, 0, 2, 2, temp, 0, 0, 2, 2,
+                   BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+        DeleteDC(temp);
+        ASSERT_TRUE(DeleteObject(copy));
+    }
+    auto now = CountGdiObjects();
+    auto expected = start;
+    expected.windowDCs += 1;
+    expected.memoryDCs += 1;
+    expected.bitmaps += 1;
+    expected.brushes += 1;
+    expected.pens += 1;
+    EXPECT_EQ(now, expected);
+    DeleteDC(mem);
+    DeleteObject(surface);
+    DeleteObject(brush);
+    DeleteObject(pen);
+    winapi::DeleteWindowDC(window);
+    EXPECT_EQ(CountGdiObjects(), start);
+}
+
 TEST(GetObjectW, BrushPenFont) {
     Objects o;
     LOGBRUSH lb{};
