@@ -95,13 +95,13 @@ void AddStockObjects(Table& t) {
     t.stock[WHITE_PEN] = StockPen(t, PS_SOLID, RGB(255, 255, 255));
     t.stock[BLACK_PEN] = StockPen(t, PS_SOLID, RGB(0, 0, 0));
     t.stock[NULL_PEN] = StockPen(t, PS_NULL, 0);
-    t.stock[OEM_FIXED_FONT] = StockFont(t, 12, 1, u"Terminal");
-    t.stock[ANSI_FIXED_FONT] = StockFont(t, 12, 1, u"Courier");
-    t.stock[ANSI_VAR_FONT] = StockFont(t, 12, 2, u"MS Sans Serif");
+    t.stock[OEM_FIXED_FONT] = StockFont(t, 12, 1, u"Fixed");
+    t.stock[ANSI_FIXED_FONT] = StockFont(t, 12, 1, u"Fixed");
+    t.stock[ANSI_VAR_FONT] = StockFont(t, 12, 2, u"Sans");
     t.stock[SYSTEM_FONT] = StockFont(t, 16, 2, u"System");
     t.stock[DEVICE_DEFAULT_FONT] = StockFont(t, 16, 2, u"System");
-    t.stock[SYSTEM_FIXED_FONT] = StockFont(t, 16, 1, u"Fixedsys");
-    t.stock[DEFAULT_GUI_FONT] = StockFont(t, -11, 2, u"MS Shell Dlg");
+    t.stock[SYSTEM_FIXED_FONT] = StockFont(t, 16, 1, u"Fixed");
+    t.stock[DEFAULT_GUI_FONT] = StockFont(t, -11, 2, u"Sans");
 
     // A monochrome 1 x 1 device bitmap, black, as a fresh memory DC holds.
     static const RGBQUAD kMono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
