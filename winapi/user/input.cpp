@@ -1,5 +1,8 @@
 // Input: what the display driver reports becomes queued messages, with the keyboard and
 // mouse state that USER keeps for the process.
+#include <algorithm>
+#include <iterator>
+
 #include "drivers/driver.h"
 #include "user/internal.h"
 
@@ -13,12 +16,12 @@ constexpr LPARAM kAltContext = LPARAM{1} << 29;
 constexpr LPARAM kWasDown = LPARAM{1} << 30;
 constexpr LPARAM kReleasing = LPARAM{1} << 31;
 
+// The keyboard and mouse as the driver reports them, ahead of the queues.
 struct InputState {
     std::mutex mutex;
     bool keyDown[256] = {};
-    char16_t keyText[256] = {};  // what the driver said the key's last press typed
-    WPARAM buttons = 0;          // MK_ flags of the mouse buttons held
-    POINT cursor = {};           // screen coordinates
+    WPARAM buttons = 0;  // MK_ flags of the mouse buttons held
+    POINT cursor = {};   // screen coordinates
 };
 
 InputState& State() {
@@ -114,14 +117,14 @@ POINT CursorPos() {
     return state.cursor;
 }
 
-// The character a key types now: the driver's text for its last press, otherwise the
-// built-in layout with the Shift and Ctrl keys as they are.
+// The character a key types for the calling thread, as of the key messages it has taken:
+// the driver's text for the key's last press, otherwise the built-in layout with the Shift
+// and Ctrl keys as they were.
 char16_t CharForKey(UINT vk) {
     if (vk > 0xFF) return 0;
-    auto& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.keyText[vk] != 0) return state.keyText[vk];
-    return LayoutChar(vk, state.keyDown[VK_SHIFT], state.keyDown[VK_CONTROL]);
+    const ThreadState& thread = CurrentThread();
+    if (thread.keyText[vk] != 0) return thread.keyText[vk];
+    return LayoutChar(vk, thread.keyDown[VK_SHIFT], thread.keyDown[VK_CONTROL]);
 }
 
 // Forgets every key and button held and the cursor position.
@@ -129,7 +132,6 @@ void ResetInput() {
     auto& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     std::fill(std::begin(state.keyDown), std::end(state.keyDown), false);
-    std::fill(std::begin(state.keyText), std::end(state.keyText), u'\0');
     state.buttons = 0;
     state.cursor = POINT{};
 }
@@ -175,7 +177,6 @@ void Key(HWND hwnd, UINT vk, bool down, char16_t text) {
         std::lock_guard<std::mutex> lock(state.mutex);
         wasDown = state.keyDown[vk];
         state.keyDown[vk] = down;
-        if (down) state.keyText[vk] = text;
         alt = state.keyDown[VK_MENU];
         control = state.keyDown[VK_CONTROL];
     }
@@ -190,7 +191,7 @@ void Key(HWND hwnd, UINT vk, bool down, char16_t text) {
     if (wasDown || !down) lParam |= kWasDown;
     if (!down) lParam |= kReleasing;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    PostInput(target, message, vk, lParam);
+    PostInput(target, message, vk, lParam, down ? text : 0);
 }
 
 // The close button: WM_SYSCOMMAND SC_CLOSE for the top-level window, in line with input.

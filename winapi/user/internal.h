@@ -108,18 +108,27 @@ BOOL PlaceWindow(const WindowPtr& window, HWND insertAfter, int x, int y, int cx
                  UINT flags, bool fromDriver);
 
 // --- message_queue.cpp
+struct QueuedInput {
+    MSG msg;
+    char16_t text;  // for a key press: what the driver said it types (0: not said)
+};
+
 struct ThreadState {
     DWORD id = 0;
-    std::deque<MSG> posted;  // PostMessageW and PostThreadMessageW; guarded by the USER lock
-    std::deque<MSG> input;   // from the display driver; guarded by the USER lock
+    std::deque<MSG> posted;         // PostMessageW and PostThreadMessageW; USER lock
+    std::deque<QueuedInput> input;  // from the display driver; USER lock
     bool quitPending = false;
     int quitCode = 0;
-    HWND focus = nullptr;  // touched by the owning thread only
+    // Touched by the owning thread only: the focus, and the keyboard as of the last key
+    // message taken from the queue (what TranslateMessage goes by).
+    HWND focus = nullptr;
+    bool keyDown[256] = {};
+    char16_t keyText[256] = {};
 };
 ThreadState& CurrentThread();
 // The queue of a thread that has one, or null; call with the USER lock held.
 ThreadState* FindThreadLocked(DWORD thread);
-void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, char16_t text = 0);
 void RemoveWindowMessages(HWND hwnd);
 void ResetQueue(ThreadState& thread);
 DWORD MessageTime();

@@ -2,6 +2,7 @@
 // A thread's messages come out in this order: posted messages in the order posted, then
 // input from the display driver in the order it happened, then the quit message of
 // PostQuitMessage, then WM_PAINT for a visible window with a non-empty update region.
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
@@ -63,10 +64,28 @@ bool TakeLocked(std::deque<MSG>& queue, MSG* out, HWND filter, UINT filterMin, U
     return false;
 }
 
-void Enqueue(DWORD thread, std::deque<MSG> ThreadState::*queue, const MSG& msg) {
-    auto lock = LockUser();
-    ThreadState& state = ThreadLocked(thread);
-    (state.*queue).push_back(msg);
+// Takes the first matching input message; a key message taken for good updates the
+// thread's keyboard state. Call with the USER lock held.
+bool TakeInputLocked(ThreadState& thread, MSG* out, HWND filter, UINT filterMin, UINT filterMax,
+                     bool remove) {
+    auto& queue = thread.input;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Matches(it->msg, filter, filterMin, filterMax)) continue;
+        *out = it->msg;
+        if (!remove) return true;
+        UINT message = it->msg.message;
+        auto vk = static_cast<size_t>(it->msg.wParam & 0xFF);
+        if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+            thread.keyDown[vk] = true;
+            thread.keyText[vk] = it->text;
+        } else if (message == WM_KEYUP || message == WM_SYSKEYUP) {
+            thread.keyDown[vk] = false;
+            thread.keyText[vk] = 0;
+        }
+        queue.erase(it);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,29 +105,33 @@ ThreadState* FindThreadLocked(DWORD thread) {
 }
 
 // Queues input for the window's thread, behind earlier input; ignored for a dead window.
-void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, char16_t text) {
     auto window = LookupWindow(hwnd);
     if (window == nullptr) return;
-    Enqueue(window->thread, &ThreadState::input, MakeMessage(hwnd, message, wParam, lParam));
+    MSG msg = MakeMessage(hwnd, message, wParam, lParam);
+    auto lock = LockUser();
+    ThreadLocked(window->thread).input.push_back(QueuedInput{msg, text});
 }
 
 // Drops every queued message of a window that is being destroyed.
 void RemoveWindowMessages(HWND hwnd) {
     auto lock = LockUser();
     for (auto& [id, state] : Threads()) {
-        for (auto* queue : {&state->posted, &state->input}) {
-            std::erase_if(*queue, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
-        }
+        std::erase_if(state->posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
+        std::erase_if(state->input,
+                      [hwnd](const QueuedInput& input) { return input.msg.hwnd == hwnd; });
     }
 }
 
-// Empties a queue and forgets its quit message.
+// Empties a queue and forgets its quit message and keyboard state.
 void ResetQueue(ThreadState& thread) {
     auto lock = LockUser();
     thread.posted.clear();
     thread.input.clear();
     thread.quitPending = false;
     thread.quitCode = 0;
+    std::fill(std::begin(thread.keyDown), std::end(thread.keyDown), false);
+    std::fill(std::begin(thread.keyText), std::end(thread.keyText), u'\0');
 }
 
 // Milliseconds since the process started using USER, as MSG::time carries them.
@@ -132,7 +155,9 @@ BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return FALSE;
     }
-    Enqueue(window->thread, &ThreadState::posted, MakeMessage(hWnd, Msg, wParam, lParam));
+    MSG msg = MakeMessage(hWnd, Msg, wParam, lParam);
+    auto lock = LockUser();
+    ThreadLocked(window->thread).posted.push_back(msg);
     return TRUE;
 }
 
@@ -187,7 +212,7 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     {
         auto lock = LockUser();
         if (TakeLocked(thread.posted, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove) ||
-            TakeLocked(thread.input, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) {
+            TakeInputLocked(thread, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) {
             return TRUE;
         }
         if (thread.quitPending && (hWnd == nullptr || threadOnly)) {
