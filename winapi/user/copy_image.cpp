@@ -4,6 +4,9 @@
 // LR_CREATEDIBSECTION. Null is returned for every other request, for a handle that is
 // not a bitmap, for a source already selected into a DC (its pixels are reached through
 // a DC of our own), and when GDI cannot make the copy or the DCs.
+//
+// BitBlt carries rows of 8 bits and more byte for byte, but 1- and 4-bit pixels by their
+// colour: an index whose colour also sits at a lower index comes back as the lower one.
 #include <windows.h>
 
 #include <cstring>

@@ -78,7 +78,7 @@ TEST(GetModuleHandleW, NullGivesOneFixedHandleOtherNamesFail) {
     other.join();
     EXPECT_EQ(otherThreads, 1u);
     SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(GetModuleHandleW(u"user32.dll"), nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"other.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
