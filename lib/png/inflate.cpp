@@ -171,37 +171,59 @@ inline uint64_t LoadStreamOrder64(const unsigned char* p) {
     return ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
-// A table prepared for the fast loop: the canonical walk starts at the
-// shortest used length, where the first code and its index are both 0.
+// Code lengths whose bounds the fast loop compares at once; longer codes go
+// on one length at a time.
+constexpr int kUnrolledLengths = 4;
+
+// A code prepared for the fast loop. The canonical walk compares the code
+// read so far with first + count of its length, then moves first and index
+// on; both depend on the code alone, so they are worked out once per block
+// here rather than once per symbol.
 struct FastCode {
-    const int16_t* count;
+    // The first code after those of each length, as a 15-bit prefix.
+    uint32_t end[kMaxCodeBits + 1];
+    // Index in symbol minus code, for each length.
+    int32_t offset[kMaxCodeBits + 1];
     const int16_t* symbol;
-    int minLength;  // 15 when the code is empty, so the walk fails after 15 bits
+    // The shortest used length, but low enough for the unrolled comparisons
+    // to stay within 15; shorter unused lengths end at 0 and pass.
+    int startLength;
 };
 
-FastCode PrepareFastCode(const HuffmanTable* table) {
-    int len = 1;
-    while (len < kMaxCodeBits && table->count[len] == 0) ++len;
-    return FastCode{table->count, table->symbol, len};
-}
-
-// Canonical walk over the next 15 stream bits, first bit highest in top.
-// Returns the symbol and sets *length to its code length, or returns -9.
-inline int WalkCode(const FastCode& code, uint32_t top, int* length) {
-    int len = code.minLength;
+void PrepareFastCode(const HuffmanTable* table, FastCode* fast) {
+    fast->symbol = table->symbol;
+    fast->startLength = kMaxCodeBits + 1 - kUnrolledLengths;
+    fast->end[0] = 0;
+    fast->offset[0] = 0;
     int first = 0;
     int index = 0;
-    for (;;) {
-        const int value = static_cast<int>(top >> (kMaxCodeBits - len));
-        const int count = code.count[len];
-        if (value - first < count) {
-            *length = len;
-            return code.symbol[index + value - first];
-        }
+    for (int len = 1; len <= kMaxCodeBits; ++len) {
+        const int count = table->count[len];
+        if (count != 0 && index == 0 && len < fast->startLength) fast->startLength = len;
+        fast->end[len] = static_cast<uint32_t>((first + count) << (kMaxCodeBits - len));
+        fast->offset[len] = index - first;
         index += count;
         first = (first + count) << 1;
-        if (++len > kMaxCodeBits) return kInflateBadCode;
     }
+}
+
+// Returns the symbol whose code begins the 15-bit prefix (first stream bit
+// highest) and sets *length to the code's length; -9 when no code of up to
+// 15 bits matches. The codes are canonical, so the ends grow with the length
+// and the first kUnrolledLengths comparisons need no branch.
+inline int DecodeFast(const FastCode& code, uint32_t prefix, int* length) {
+    const uint32_t* end = code.end + code.startLength;
+    int len = code.startLength;
+    len += prefix >= end[0];
+    len += prefix >= end[1];
+    len += prefix >= end[2];
+    len += prefix >= end[3];
+    if (prefix >= end[kUnrolledLengths - 1]) {
+        while (len <= kMaxCodeBits && prefix >= code.end[len]) ++len;
+        if (len > kMaxCodeBits) return kInflateBadCode;
+    }
+    *length = len;
+    return code.symbol[code.offset[len] + static_cast<int>(prefix >> (kMaxCodeBits - len))];
 }
 
 // Copies a match of len (3..258) bytes from dist bytes back, byte for byte in
@@ -242,8 +264,10 @@ template <bool kStore>
 int DecodeCodesFast(InflateState* s, const HuffmanTable* lengthCode,
                     const HuffmanTable* distanceCode) {
     if (s->inLimit - s->inCount < 8) return kNearLimit;
-    const FastCode lengths = PrepareFastCode(lengthCode);
-    const FastCode distances = PrepareFastCode(distanceCode);
+    FastCode lengths;
+    FastCode distances;
+    PrepareFastCode(lengthCode, &lengths);
+    PrepareFastCode(distanceCode, &distances);
 
     const unsigned char* const inBegin = s->in;
     const unsigned char* const inLast = s->in + s->inLimit - 8;
@@ -276,7 +300,7 @@ int DecodeCodesFast(InflateState* s, const HuffmanTable* lengthCode,
         if (kStore && static_cast<uint32_t>(outEnd - out) < kMaxMatch) break;
 
         int len;
-        const int sym = WalkCode(lengths, static_cast<uint32_t>(high >> 49), &len);
+        const int sym = DecodeFast(lengths, static_cast<uint32_t>(high >> 49), &len);
         if (sym < 0) {
             take(kMaxCodeBits);
             result = sym;
@@ -301,7 +325,7 @@ int DecodeCodesFast(InflateState* s, const HuffmanTable* lengthCode,
         const uint32_t matchLen = kLengthBase[lengthIndex] + (low & ((1u << lengthExtra) - 1));
         take(lengthExtra);
 
-        const int dsym = WalkCode(distances, static_cast<uint32_t>(high >> 49), &len);
+        const int dsym = DecodeFast(distances, static_cast<uint32_t>(high >> 49), &len);
         if (dsym < 0) {
             take(kMaxCodeBits);
             result = dsym;
