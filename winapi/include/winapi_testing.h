@@ -49,7 +49,8 @@ bool GetScreenWindow(HWND hwnd, ScreenWindow* out);
 COLORREF PresentedPixel(HWND hwnd, int x, int y);
 COLORREF SurfacePixel(HWND hwnd, int x, int y);
 
-// Every message box shown since the last reset, oldest first.
+// Every message box shown since the last reset, oldest first. The headless driver also
+// writes each to standard error, for tests that watch a process end.
 struct MessageBoxRecord {
     HWND owner = nullptr;
     std::string text;

@@ -2,7 +2,7 @@
 // from the driver, TranslateMessage and IsDialogMessageW.
 #include <thread>
 
-#include "user/user_fixture.h"
+#include "winapi/user/user_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "user/user_fixture.h"
+#include "winapi/user/user_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The messages a window receives when it is made, shown, moved, retitled, focused, closed
 // and destroyed, compared with tables of what the real system sends.
-#include "user/user_fixture.h"
+#include "winapi/user/user_fixture.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 // message boxes.
 #include <commctrl.h>
 
-#include "user/user_fixture.h"
+#include <cstdlib>
+
+#include "winapi/user/user_fixture.h"
 
 namespace {
 
@@ -325,6 +327,22 @@ TEST_F(Windows, MessageBoxesAreRecordedAndAnswered) {
     EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONERROR));
     winapi::testing::ResetUser();
     EXPECT_TRUE(winapi::testing::MessageBoxes().empty());
+}
+
+TEST_F(Windows, MessageBoxesAreWrittenToStandardErrorForDyingProcesses) {
+    HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, kClass, u"Pelm \u00e9");
+    EXPECT_EXIT(
+        {
+            MessageBoxA(hwnd, "text", "caption", MB_OK);
+            ShowWindow(hwnd, SW_SHOW);
+            MessageBoxA(hwnd, "again", "caption", MB_OK);
+            MessageBoxA(nullptr, "alone", "Error", MB_OK);
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(1),
+        "message box over \"Pelm \xc3\xa9\" \\(hidden\\)\ncaption\ntext\n"
+        "message box over \"Pelm \xc3\xa9\" \\(visible\\)\ncaption\nagain\n"
+        "message box without owner\nError\nalone\n");
 }
 
 }  // namespace

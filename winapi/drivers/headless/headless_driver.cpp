@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace winapi::headless {
@@ -149,8 +150,20 @@ void HeadlessDriver::WaitEvents(DWORD timeoutMs) {
                            [this] { return !events_.empty(); });
 }
 
+// Shown on standard error, where a test that watches a dying process can see it:
+//   message box over "<owner's title>" (visible|hidden)   or   message box without owner
+//   <caption>
+//   <text>
 int HeadlessDriver::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(owner);
+    if (it == windows_.end()) {
+        std::fprintf(stderr, "message box without owner\n%s\n%s\n", caption, text);
+    } else {
+        std::fprintf(stderr, "message box over \"%s\" (%s)\n%s\n%s\n", it->second.title.c_str(),
+                     it->second.visible ? "visible" : "hidden", caption, text);
+    }
+    std::fflush(stderr);
     boxes_.push_back(MessageBoxRecord{owner, text, caption, type});
     if (answers_.empty()) return IDOK;
     int answer = answers_.front();

@@ -55,7 +55,8 @@ class HeadlessDriver : public DisplayDriver {
     void Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) override;
     bool PollEvents() override;
     void WaitEvents(DWORD timeoutMs) override;
-    // Records the box and answers with the next scripted answer, else IDOK.
+    // Writes the box to standard error, records it and answers with the next scripted
+    // answer, else IDOK.
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
 
     void Inject(const InputEvent& event);
