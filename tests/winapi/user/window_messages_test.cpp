@@ -166,6 +166,58 @@ TEST_F(WindowMessages, AProcedureThatKeepsWmCloseKeepsTheWindow) {
     EXPECT_TRUE(IsWindow(hwnd));
 }
 
+TEST_F(WindowMessages, DefaultHandlingOfCloseKeysAndCommands) {
+    HWND top = Create(WS_OVERLAPPEDWINDOW, kX, kY, kWidth, kHeight);
+    HWND child = Create(WS_CHILD, 0, 0, 10, 10, top);
+    struct Case {
+        const char* name;
+        HWND hwnd;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::vector<Expected> sent;  // by DefWindowProcW itself
+        HWND postedTo;               // WM_SYSCOMMAND SC_CLOSE posted there, or nothing
+    };
+    const Case cases[] = {
+        {"Alt+F4 posts the close command", top, WM_SYSKEYDOWN, VK_F4, 1 | kAltContext, {}, top},
+        {"from a child, to its top-level window",
+         child,
+         WM_SYSKEYDOWN,
+         VK_F4,
+         kAltContext,
+         {},
+         top},
+        {"F4 without the Alt bit", top, WM_SYSKEYDOWN, VK_F4, 1, {}, nullptr},
+        {"a plain key-down of F4", top, WM_KEYDOWN, VK_F4, 1 | kAltContext, {}, nullptr},
+        {"Alt with another key", top, WM_SYSKEYDOWN, VK_F5, 1 | kAltContext, {}, nullptr},
+        {"the close command sends WM_CLOSE",
+         top,
+         WM_SYSCOMMAND,
+         SC_CLOSE | 0x3,
+         0,
+         {{WM_CLOSE, 0, 0, top}},
+         nullptr},
+        {"another command does nothing", top, WM_SYSCOMMAND, 0xF020, 0, {}, nullptr},
+    };
+    hook = [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_CLOSE) return 0;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        EXPECT_EQ(DefWindowProcW(c.hwnd, c.message, c.wParam, c.lParam), 0);
+        ExpectLog(c.sent);
+        MSG msg;
+        bool posted = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        ASSERT_EQ(posted, c.postedTo != nullptr);
+        if (!posted) continue;
+        EXPECT_EQ(msg.hwnd, c.postedTo);
+        EXPECT_EQ(msg.message, static_cast<UINT>(WM_SYSCOMMAND));
+        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(SC_CLOSE));
+    }
+}
+
 TEST_F(WindowMessages, DestroyingAParentWithChildren) {
     HWND parent = Create(WS_OVERLAPPEDWINDOW, kX, kY, kWidth, kHeight);
     HWND first = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent);
