@@ -14,8 +14,12 @@ constexpr int kCodeLengthCodes = 19;
 constexpr int kEndOfBlock = 256;
 constexpr int kLengthSymbols = 29;
 constexpr uint32_t kMaxMatch = 258;
-// Bits of one length code, its extra bits, a distance code and its extra bits.
-constexpr int kSymbolBits = 15 + 5 + 15 + 13;
+// Bits the fast loop keeps ready before a literal/length code (the code and
+// a length's extra bits) and before a distance code (the code and its extra
+// bits), and the input it needs in hand for the two refills of one round.
+constexpr int kLengthCodeBits = 15 + 5;
+constexpr int kDistanceCodeBits = 15 + 13;
+constexpr uint32_t kFastInput = 16;
 
 // DecodeBlockCodes' fast loop stopped near an input or output limit; the
 // careful loop finishes the block. Never leaves this file.
@@ -171,8 +175,8 @@ inline uint64_t LoadStreamOrder64(const unsigned char* p) {
     return ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
-// Code lengths whose bounds the fast loop compares at once; longer codes go
-// on one length at a time.
+// Code lengths whose bounds the fast loop compares at once, in two groups;
+// longer codes go on one length at a time.
 constexpr int kUnrolledLengths = 4;
 
 // A code prepared for the fast loop. The canonical walk compares the code
@@ -185,14 +189,14 @@ struct FastCode {
     // Index in symbol minus code, for each length.
     int32_t offset[kMaxCodeBits + 1];
     const int16_t* symbol;
-    // The shortest used length, but low enough for the unrolled comparisons
-    // to stay within 15; shorter unused lengths end at 0 and pass.
+    // The shortest used length, but low enough for both groups of unrolled
+    // comparisons to stay within 15; shorter unused lengths end at 0 and pass.
     int startLength;
 };
 
 void PrepareFastCode(const HuffmanTable* table, FastCode* fast) {
     fast->symbol = table->symbol;
-    fast->startLength = kMaxCodeBits + 1 - kUnrolledLengths;
+    fast->startLength = kMaxCodeBits + 1 - 2 * kUnrolledLengths;
     fast->end[0] = 0;
     fast->offset[0] = 0;
     int first = 0;
@@ -218,9 +222,15 @@ inline int DecodeFast(const FastCode& code, uint32_t prefix, int* length) {
     len += prefix >= end[1];
     len += prefix >= end[2];
     len += prefix >= end[3];
-    if (prefix >= end[kUnrolledLengths - 1]) {
-        while (len <= kMaxCodeBits && prefix >= code.end[len]) ++len;
-        if (len > kMaxCodeBits) return kInflateBadCode;
+    if (prefix >= end[3]) {
+        len += prefix >= end[4];
+        len += prefix >= end[5];
+        len += prefix >= end[6];
+        len += prefix >= end[7];
+        if (prefix >= end[7]) {
+            while (len <= kMaxCodeBits && prefix >= code.end[len]) ++len;
+            if (len > kMaxCodeBits) return kInflateBadCode;
+        }
     }
     *length = len;
     return code.symbol[code.offset[len] + static_cast<int>(prefix >> (kMaxCodeBits - len))];
@@ -256,21 +266,22 @@ inline void CopyMatch(unsigned char* out, uint32_t dist, uint32_t len) {
     }
 }
 
-// Decodes codes while at least 8 input bytes and (when storing) a whole
-// match of output room remain, keeping the bits in 64-bit registers. Leaves
-// the state exactly as the careful loop would and returns 0, -9, -10 or
-// kNearLimit.
+// Decodes codes while at least kFastInput input bytes and (when storing) a
+// whole match of output room remain, keeping the bits in 64-bit registers.
+// Leaves the state exactly as the careful loop would and returns 0, -9, -10
+// or kNearLimit.
 template <bool kStore>
 int DecodeCodesFast(InflateState* s, const HuffmanTable* lengthCode,
                     const HuffmanTable* distanceCode) {
-    if (s->inLimit - s->inCount < 8) return kNearLimit;
+    if (s->inLimit - s->inCount < kFastInput) return kNearLimit;
+    if (kStore && s->outLimit - s->outCount < kMaxMatch) return kNearLimit;
     FastCode lengths;
     FastCode distances;
     PrepareFastCode(lengthCode, &lengths);
     PrepareFastCode(distanceCode, &distances);
 
     const unsigned char* const inBegin = s->in;
-    const unsigned char* const inLast = s->in + s->inLimit - 8;
+    const unsigned char* const inLast = s->in + s->inLimit - kFastInput;
     const unsigned char* in = s->in + s->inCount;
     int bitCount = s->bitCount;
     // The same stream bits twice: first bit lowest for extra bits, first bit
@@ -279,72 +290,75 @@ int DecodeCodesFast(InflateState* s, const HuffmanTable* lengthCode,
     uint64_t high = bitCount == 0 ? 0 : LoadStreamOrder64(in - 1) << (8 - bitCount);
 
     unsigned char* const outBegin = s->out;
-    unsigned char* const outEnd = kStore ? s->out + s->outLimit : nullptr;
+    unsigned char* const outLast = kStore ? s->out + s->outLimit - kMaxMatch : nullptr;
     unsigned char* out = kStore ? s->out + s->outCount : nullptr;
-    uint32_t outCount = s->outCount;
+    uint32_t outCount = s->outCount;  // count-only mode
 
-    int result = kNearLimit;
+    // Each refill reads 8 bytes and moves in on by at most 7, so the two of
+    // one round stay within the kFastInput bytes checked at its start.
+    auto refill = [&] {
+        low |= LoadLittleEndian64(in) << bitCount;
+        high |= LoadStreamOrder64(in) >> bitCount;
+        in += (63 - bitCount) >> 3;
+        bitCount |= 56;
+    };
     auto take = [&](int n) {
         low >>= n;
         high <<= n;
         bitCount -= n;
     };
-    for (;;) {
-        if (bitCount < kSymbolBits) {
-            if (in > inLast) break;
-            low |= LoadLittleEndian64(in) << bitCount;
-            high |= LoadStreamOrder64(in) >> bitCount;
-            in += (63 - bitCount) >> 3;
-            bitCount |= 56;
+    int result = kNearLimit;
+    while (in <= inLast && (!kStore || out <= outLast)) {
+        if (bitCount < kLengthCodeBits) refill();
+        int codeLen;
+        const int sym = DecodeFast(lengths, static_cast<uint32_t>(high >> 49), &codeLen);
+        if (static_cast<unsigned>(sym) < kEndOfBlock) {
+            take(codeLen);
+            if (kStore) {
+                *out++ = static_cast<unsigned char>(sym);
+            } else {
+                ++outCount;
+            }
+            continue;
         }
-        if (kStore && static_cast<uint32_t>(outEnd - out) < kMaxMatch) break;
-
-        int len;
-        const int sym = DecodeFast(lengths, static_cast<uint32_t>(high >> 49), &len);
         if (sym < 0) {
             take(kMaxCodeBits);
             result = sym;
             break;
         }
-        take(len);
-        if (sym < kEndOfBlock) {
-            if (kStore) *out++ = static_cast<unsigned char>(sym);
-            ++outCount;
-            continue;
-        }
-        if (sym == kEndOfBlock) {
-            result = kInflateOk;
-            break;
-        }
         const int lengthIndex = sym - (kEndOfBlock + 1);
-        if (lengthIndex >= kLengthSymbols) {
-            result = kInflateBadCode;
+        if (lengthIndex < 0 || lengthIndex >= kLengthSymbols) {
+            take(codeLen);
+            result = lengthIndex < 0 ? kInflateOk : kInflateBadCode;
             break;
         }
         const int lengthExtra = kLengthExtra[lengthIndex];
-        const uint32_t matchLen = kLengthBase[lengthIndex] + (low & ((1u << lengthExtra) - 1));
-        take(lengthExtra);
+        const uint32_t matchLen =
+            kLengthBase[lengthIndex] +
+            (static_cast<uint32_t>(low >> codeLen) & ((1u << lengthExtra) - 1));
+        take(codeLen + lengthExtra);
 
-        const int dsym = DecodeFast(distances, static_cast<uint32_t>(high >> 49), &len);
+        if (bitCount < kDistanceCodeBits) refill();
+        const int dsym = DecodeFast(distances, static_cast<uint32_t>(high >> 49), &codeLen);
         if (dsym < 0) {
             take(kMaxCodeBits);
             result = dsym;
             break;
         }
-        take(len);
         const int distExtra = kDistanceExtra[dsym];
         const uint32_t dist =
-            kDistanceBase[dsym] + static_cast<uint32_t>(low & ((1u << distExtra) - 1));
-        take(distExtra);
-        if (dist > outCount) {
+            kDistanceBase[dsym] + (static_cast<uint32_t>(low >> codeLen) & ((1u << distExtra) - 1));
+        take(codeLen + distExtra);
+        if (dist > (kStore ? static_cast<uint32_t>(out - outBegin) : outCount)) {
             result = kInflateDistanceTooFar;
             break;
         }
         if (kStore) {
             CopyMatch(out, dist, matchLen);
             out += matchLen;
+        } else {
+            outCount += matchLen;
         }
-        outCount += matchLen;
     }
 
     // Give back whole unused bytes so that the input count is what reading
