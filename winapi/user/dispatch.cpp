@@ -27,12 +27,16 @@ BOOL TranslateMessage(const MSG* lpMsg) {
 }
 
 // Calls the procedure of the message's window and returns its result; 0 for a message
-// without a window or for a window that is not the calling thread's.
+// without a window or for a window that is not the calling thread's. After WM_PAINT the
+// region that was to be painted is presented, however the procedure painted it.
 LRESULT DispatchMessageW(const MSG* lpMsg) {
     if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
     auto window = OwnWindow(lpMsg->hwnd);
     if (window == nullptr) return 0;
-    return Send(*window, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    RECT due = window->update;
+    LRESULT result = Send(*window, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    if (lpMsg->message == WM_PAINT && !window->destroyed) Present(*window, due);
+    return result;
 }
 
 // Calls a window procedure, typically the one a subclassing procedure replaced; 0 for a

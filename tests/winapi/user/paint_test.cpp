@@ -81,6 +81,18 @@ TEST_F(Paint, PaintedPixelsReachTheScreen) {
         << "showing asks for erasing, a class without a brush leaves it undone";
 }
 
+TEST_F(Paint, ADispatchedPaintReachesTheScreenEvenWithoutEndPaint) {
+    hook = [this](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        Fill(BeginPaint(hwnd, &ps), ps.rcPaint, kBlue);
+        return 0;
+    };
+    HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20);
+    Pump();
+    EXPECT_EQ(PresentedPixel(hwnd, 19, 19), kBlue);
+}
+
 TEST_F(Paint, AnOwnDcIsTheSameEveryTimeAndReachesTheScreenAtTheNextPump) {
     ASSERT_NE(RegisterRecorder(u"own dc", CS_OWNDC, nullptr), 0);
     HWND hwnd = Window(WS_OVERLAPPEDWINDOW, 50, 40, u"own dc");
