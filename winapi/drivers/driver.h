@@ -50,6 +50,8 @@ enum class Button { Left, Right, Middle };
 DWORD WindowThread(HWND hwnd);
 void MouseButton(HWND hwnd, Button button, bool down, int x, int y);
 void MouseMove(HWND hwnd, int x, int y);
+// delta: signed, in units of WHEEL_DELTA per notch, positive away from the user.
+void MouseWheel(HWND hwnd, int delta, int x, int y);
 // text: the UTF-16 unit the key types with the current modifiers, 0 to let USER's
 // built-in layout decide.
 void Key(HWND hwnd, UINT vk, bool down, char16_t text);

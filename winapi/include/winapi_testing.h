@@ -20,6 +20,8 @@ enum class MouseButton { Left, Right, Middle };
 void PressMouseButton(HWND hwnd, MouseButton button, int x, int y);
 void ReleaseMouseButton(HWND hwnd, MouseButton button, int x, int y);
 void MoveMouse(HWND hwnd, int x, int y);
+// delta in units of WHEEL_DELTA per notch, positive away from the user.
+void TurnMouseWheel(HWND hwnd, int delta, int x, int y);
 // text: the character the key types, 0 for the built-in US layout's.
 void PressKey(HWND hwnd, UINT vk, char16_t text = 0);
 void ReleaseKey(HWND hwnd, UINT vk);

@@ -87,10 +87,14 @@ HWND WindowAt(HWND hwnd, POINT& point) {
 }
 
 // Queues a mouse message for the window under the point, recording the cursor position.
-void PostMouse(HWND hwnd, UINT message, WPARAM changed, bool down, int x, int y) {
+// wParam carries the MK_ flags after the change, plus extra in its high word; lParam the
+// point in the target's client coordinates, or in screen coordinates when screenPoint.
+void PostMouse(HWND hwnd, UINT message, WPARAM changed, bool down, int x, int y, WPARAM extra = 0,
+               bool screenPoint = false) {
     auto window = LookupWindow(hwnd);
     if (window == nullptr) return;
     POINT origin = ClientScreenOrigin(*window);
+    POINT screen = {origin.x + x, origin.y + y};
     WPARAM keys;
     {
         auto& state = State();
@@ -101,11 +105,12 @@ void PostMouse(HWND hwnd, UINT message, WPARAM changed, bool down, int x, int y)
             state.buttons &= ~changed;
         }
         keys = MouseKeysLocked(state);
-        state.cursor = POINT{origin.x + x, origin.y + y};
+        state.cursor = screen;
     }
     POINT point = {x, y};
     HWND target = WindowAt(hwnd, point);
-    PostInput(target, message, keys, PackPair(point.x, point.y));
+    if (screenPoint) point = screen;
+    PostInput(target, message, keys | (extra << 16), PackPair(point.x, point.y));
 }
 
 }  // namespace
@@ -161,6 +166,12 @@ void MouseButton(HWND hwnd, Button button, bool down, int x, int y) {
 // WM_MOUSEMOVE for the window under the point.
 void MouseMove(HWND hwnd, int x, int y) {
     PostMouse(hwnd, WM_MOUSEMOVE, 0, true, x, y);
+}
+
+// WM_MOUSEWHEEL for the window under the point, as newer systems send it: the distance in
+// the high word of wParam, the point in screen coordinates.
+void MouseWheel(HWND hwnd, int delta, int x, int y) {
+    PostMouse(hwnd, WM_MOUSEWHEEL, 0, true, x, y, static_cast<WORD>(delta), true);
 }
 
 // A key goes to the focus window; with no focus window, to the top-level window as a

@@ -62,6 +62,14 @@ void MoveMouse(HWND hwnd, int x, int y) {
     Inject(event);
 }
 
+void TurnMouseWheel(HWND hwnd, int delta, int x, int y) {
+    InputEvent event = Event(InputEvent::Kind::Wheel, hwnd);
+    event.delta = delta;
+    event.x = x;
+    event.y = y;
+    Inject(event);
+}
+
 void PressKey(HWND hwnd, UINT vk, char16_t text) {
     KeyEvent(hwnd, vk, true, text);
 }

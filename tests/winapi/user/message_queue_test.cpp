@@ -180,6 +180,13 @@ TEST_F(MessageQueue, MouseInput) {
         {"outside the client area: signed coordinates",
          [&] { MoveMouse(hwnd, -1, -2); },
          {{WM_MOUSEMOVE, 0, Pair(-1, -2), hwnd}}},
+        {"the wheel: distance in the high word, the point on the screen",
+         [&] {
+             winapi::testing::TurnMouseWheel(hwnd, WHEEL_DELTA, 5, 6);
+             winapi::testing::TurnMouseWheel(hwnd, -2 * WHEEL_DELTA, 5, 6);
+         },
+         {{WM_MOUSEWHEEL, WPARAM{WHEEL_DELTA} << 16, Pair(8 + 5, 31 + 6), hwnd},
+          {WM_MOUSEWHEEL, WPARAM{0xFF10} << 16, Pair(13, 37), hwnd}}},
         {"over a child: the child, in its own coordinates",
          [&] { PressMouseButton(hwnd, MouseButton::Left, 110, 60); },
          {{WM_LBUTTONDOWN, MK_LBUTTON, Pair(10, 10), child}}},

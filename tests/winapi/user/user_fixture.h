@@ -68,6 +68,7 @@ inline std::string MessageName(UINT message) {
         {WM_RBUTTONUP, "WM_RBUTTONUP"},
         {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
         {WM_MBUTTONUP, "WM_MBUTTONUP"},
+        {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
     };
     for (const auto& [value, name] : kNames) {
         if (value == message) return name;

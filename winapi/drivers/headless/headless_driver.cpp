@@ -35,6 +35,9 @@ void Deliver(const InputEvent& event) {
         case InputEvent::Kind::Move:
             input::MouseMove(event.hwnd, event.x, event.y);
             break;
+        case InputEvent::Kind::Wheel:
+            input::MouseWheel(event.hwnd, event.delta, event.x, event.y);
+            break;
         case InputEvent::Kind::Key:
             input::Key(event.hwnd, event.vk, event.down, event.text);
             break;

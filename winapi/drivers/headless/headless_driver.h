@@ -27,12 +27,13 @@ struct NativeWindow {
 
 // One thing a person does, waiting for the pump of the window's thread.
 struct InputEvent {
-    enum class Kind { Button, Move, Key, Close, Expose, Placement } kind;
+    enum class Kind { Button, Move, Wheel, Key, Close, Expose, Placement } kind;
     HWND hwnd = nullptr;
     input::Button button = input::Button::Left;
     bool down = false;
     int x = 0;
     int y = 0;
+    int delta = 0;
     UINT vk = 0;
     char16_t text = 0;
     RECT rect = {};
