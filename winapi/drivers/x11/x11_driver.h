@@ -1,0 +1,135 @@
+// The X11 display driver: every Win32 window's client area is a native X window, its
+// pixels reach the server through (shared-memory) images, and X events become the input
+// calls of driver.h. The only code of the project that calls Xlib.
+#pragma once
+
+// Before Xlib, whose Expose macro would clash with input::Expose.
+#include "drivers/driver.h"
+#include "drivers/x11/open.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace winapi::x11 {
+
+struct BoxLayout;
+
+// One Win32 window on the server.
+struct NativeWindow {
+    ::Window xid = 0;
+    HWND parent = nullptr;
+    RECT outer = {};          // as USER knows it: screen coordinates for a top-level window,
+    RECT client = {};         // the parent's client coordinates for a child
+    bool reparented = false;  // a window manager put a frame around it
+    unsigned long configureSerial = 0;  // request number of our last move or resize
+    // What the server was last sent, at the surface's size.
+    XImage* image = nullptr;
+    XShmSegmentInfo shm = {};
+    bool shared = false;           // image lives in a shared-memory segment
+    std::vector<uint32_t> shadow;  // last pixels sent, when the image has another format
+    RECT stale = {};               // what the server has lost: sent whatever the diff says
+    HWND savedFocus = nullptr;     // the focus when the window lost the server's focus
+};
+
+// An X event turned into what USER is told, delivered outside the driver's lock.
+struct Action {
+    enum class Kind {
+        kButton,
+        kWheel,
+        kMove,
+        kKey,
+        kClose,
+        kRepaint,
+        kPlacement,
+        kFocusGained,
+        kFocusLost
+    };
+    Kind kind;
+    HWND hwnd = nullptr;
+    input::Button button = input::Button::Left;
+    bool down = false;
+    int x = 0;
+    int y = 0;
+    int delta = 0;
+    UINT vk = 0;
+    char16_t text = 0;
+    RECT rect = {};
+};
+
+class X11Driver : public DisplayDriver {
+  public:
+    // Connects to the named display (null: $DISPLAY); null when it cannot be opened.
+    static X11Driver* Open(const char* name);
+
+    void CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer, const RECT& client) override;
+    void DestroyNativeWindow(HWND hwnd) override;
+    void SetTitle(HWND hwnd, const std::string& utf8) override;
+    void SetVisible(HWND hwnd, bool visible) override;
+    void SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) override;
+    void Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) override;
+    bool PollEvents() override;
+    void WaitEvents(DWORD timeoutMs) override;
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+
+  private:
+    explicit X11Driver(Display* display);
+
+    // All of these run with mutex_ held.
+    void ReadEventsLocked();
+    void TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Action>& out);
+    void ConfigureLocked(const XConfigureEvent& event, HWND hwnd, std::vector<Action>& out);
+    void SetTitleLocked(::Window xid, const std::string& utf8);
+    void SetNormalHintsLocked(::Window xid, int x, int y, int width, int height, bool fixed);
+    bool MakeImageLocked(NativeWindow& window, int width, int height);
+    void FreeImageLocked(NativeWindow& window);
+    void SendLocked(NativeWindow& window, const RECT& box);
+    bool IsBlockedLocked(HWND hwnd);
+    HWND RootLocked(HWND hwnd);
+    unsigned long PixelLocked(uint8_t red, uint8_t green, uint8_t blue);
+    // Runs fn and reports whether the server answered it with an error.
+    bool FailsLocked(const std::function<void()>& fn);
+
+    BoxLayout LayOutBoxLocked(const char* text);
+    ::Window MakeBoxLocked(HWND owner, const char* caption, const BoxLayout& layout);
+    void DrawBoxLocked(::Window xid, GC gc, const BoxLayout& layout, bool pressed);
+
+    void Deliver(const Action& action);
+    // The events the message box's loop handles: those of its own window.
+    std::vector<XEvent> TakeEventsFor(::Window xid);
+
+    std::mutex mutex_;
+    Display* display_;
+    int screen_;
+    ::Window root_;
+    Visual* visual_;
+    int depth_;
+    GC gc_;
+    XFontStruct* font_ = nullptr;  // of message boxes, loaded with the first one
+    bool fontLoaded_ = false;      // else font_ only describes the server's default font
+    bool shmUsable_;
+    Atom wmProtocols_;
+    Atom wmDeleteWindow_;
+    Atom netWmName_;
+    Atom utf8String_;
+    Atom netWmPid_;
+    Atom netWmWindowType_;
+    Atom netWmWindowTypeNormal_;
+    Atom netWmWindowTypeDialog_;
+    Atom netWmState_;
+    Atom netWmStateModal_;
+    std::map<HWND, NativeWindow> windows_;
+    std::map<::Window, HWND> byXid_;
+    std::map<::Window, DWORD> boxes_;  // message-box windows and the threads they run on
+    std::map<HWND, int> blocked_;      // top-level windows under a modal box, and how many
+    std::deque<XEvent> pending_;       // read from the server, not yet taken
+};
+
+}  // namespace winapi::x11
