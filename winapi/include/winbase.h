@@ -8,6 +8,7 @@
 #define CP_ACP 0
 #define CP_UTF8 65001
 #define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_ERR_INVALID_CHARS 0x00000080
 
 #define ERROR_SUCCESS 0L
 #define ERROR_INVALID_PARAMETER 87L
@@ -23,6 +24,9 @@ DWORD GetLastError(void);
 void SetLastError(DWORD dwErrCode);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                        LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                        LPBOOL lpUsedDefaultChar);
 
 // The C run-time's wide-name open; takes UTF-16 path and mode.
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
