@@ -22,7 +22,7 @@ constexpr int kDistanceCodeBits = 15 + 13;
 constexpr uint32_t kFastInput = 16;
 
 // DecodeBlockCodes' fast loop stopped near an input or output limit; the
-// careful loop finishes the block. Never leaves this file.
+// careful loop finishes the block. Never returned by InflateBuffer.
 constexpr int kNearLimit = 3;
 
 // RFC 1951 section 3.2.5: base length and extra bits of length symbols 257..285.
@@ -175,9 +175,9 @@ inline uint64_t LoadStreamOrder64(const unsigned char* p) {
     return ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
-// Code lengths whose bounds the fast loop compares at once, in two groups;
-// longer codes go on one length at a time.
-constexpr int kUnrolledLengths = 4;
+// Code lengths whose ends the fast loop compares without a loop, in two
+// groups of four; longer codes go on one length at a time.
+constexpr int kUnrolledLengths = 8;
 
 // A code prepared for the fast loop. The canonical walk compares the code
 // read so far with first + count of its length, then moves first and index
@@ -189,14 +189,15 @@ struct FastCode {
     // Index in symbol minus code, for each length.
     int32_t offset[kMaxCodeBits + 1];
     const int16_t* symbol;
-    // The shortest used length, but low enough for both groups of unrolled
-    // comparisons to stay within 15; shorter unused lengths end at 0 and pass.
+    // The shortest used length, but low enough for the unrolled comparisons
+    // to stay within 15; shorter unused lengths end at 0 and pass.
     int startLength;
 };
 
+// Fills fast from table, which must not be over-subscribed.
 void PrepareFastCode(const HuffmanTable* table, FastCode* fast) {
     fast->symbol = table->symbol;
-    fast->startLength = kMaxCodeBits + 1 - 2 * kUnrolledLengths;
+    fast->startLength = kMaxCodeBits + 1 - kUnrolledLengths;
     fast->end[0] = 0;
     fast->offset[0] = 0;
     int first = 0;
@@ -214,7 +215,7 @@ void PrepareFastCode(const HuffmanTable* table, FastCode* fast) {
 // Returns the symbol whose code begins the 15-bit prefix (first stream bit
 // highest) and sets *length to the code's length; -9 when no code of up to
 // 15 bits matches. The codes are canonical, so the ends grow with the length
-// and the first kUnrolledLengths comparisons need no branch.
+// and each group of comparisons needs no branch.
 inline int DecodeFast(const FastCode& code, uint32_t prefix, int* length) {
     const uint32_t* end = code.end + code.startLength;
     int len = code.startLength;
@@ -410,8 +411,8 @@ int DecodeBlockCodes(InflateState* s, const HuffmanTable* lengthCode,
 
 // Decodes a block with the fixed codes, building them on the first call.
 int InflateFixedBlock(InflateState* s) {
-    static const HuffmanTable lengthCode{fixedLengthCount, fixedLengthSymbol};
-    static const HuffmanTable distanceCode{fixedDistanceCount, fixedDistanceSymbol};
+    const HuffmanTable lengthCode{fixedLengthCount, fixedLengthSymbol};
+    const HuffmanTable distanceCode{fixedDistanceCount, fixedDistanceSymbol};
     if (fixedTablesUnbuilt) {
         int16_t lengths[kFixedLengthCodes];
         int sym = 0;
@@ -493,6 +494,8 @@ int InflateDynamicBlock(InflateState* s) {
 
 }  // namespace
 
+// Runs the block loop with the escape point armed; a read past the input
+// comes back here as result 2 with nothing written back.
 int InflateBuffer(unsigned char* dest, uint32_t* destLen, const unsigned char* source,
                   uint32_t* sourceLen) {
     InflateState s;

@@ -23,6 +23,7 @@ constexpr uint32_t kUnchanged = 0xFFFFFFFF;
 constexpr uint32_t kCountOnlyDestLen = 0xC0FFEE;
 constexpr unsigned char kCanary = 0xCC;
 
+// The bytes of hex, two digits each, spaces ignored.
 Bytes FromHex(const char* hex) {
     Bytes bytes;
     unsigned value;
@@ -165,6 +166,7 @@ const HexCase kHexCases[] = {
      "0D C0 01 09 00 00 00 80 A0 AD FE 3F 51 18", 2, 2, kUnchanged, kUnchanged, ""},
 };
 
+// The length a row expects: its value, or the one passed in for kUnchanged.
 uint32_t Expected(uint32_t value, uint32_t passedIn) {
     return value == kUnchanged ? passedIn : value;
 }
