@@ -7,29 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi_test_util.h"
+
 namespace {
 
 using winapi::testing::CountGdiObjects;
 using winapi::testing::ReadGdiPixels;
 
-// A BITMAPINFO with room for three masks or a 256-entry table.
-struct Info {
-    BITMAPINFOHEADER header{};
-    union {
-        DWORD masks[3];
-        RGBQUAD colors[256];
-    };
-
-    Info(int width, int height, int bits, DWORD compression = BI_RGB) : colors{} {
-        header.biSize = sizeof header;
-        header.biWidth = width;
-        header.biHeight = height;
-        header.biPlanes = 1;
-        header.biBitCount = static_cast<WORD>(bits);
-        header.biCompression = compression;
-    }
-    const BITMAPINFO* get() const { return reinterpret_cast<const BITMAPINFO*>(this); }
-};
+using gdi_test::Info;
 
 struct DescriptionCase {
     int bits;
