@@ -79,8 +79,9 @@ struct HexCase {
     std::string bytes;  // the expected output, checked for result 0 with a buffer
 };
 
-// Fixed-code streams: "F: x" lists literals and <length,distance> matches.
-// Dynamic streams: "D:" gives the code lengths that the header declares.
+// "F:" rows are fixed-code blocks, named by their literals and
+// <length,distance> matches; "D:" rows are dynamic blocks, named by what
+// their header declares.
 const HexCase kHexCases[] = {
     {"final empty stored block", "01 00 00 FF FF", kCountOnly, 0, 0, 5, ""},
     {"final fixed block with only end-of-block", "03 00", kCountOnly, 0, 0, 2, ""},
@@ -384,6 +385,7 @@ TEST(InflateBufferTest, EveryProperPrefixNeedsInput) {
                 for (int capacity : {kCountOnly, static_cast<int>(data.size())}) {
                     const Outcome o = Inflate(prefix, capacity);
                     ASSERT_EQ(o.result, kInflateNeedInput);
+                    EXPECT_EQ(o.outLen, capacity == kCountOnly ? kCountOnlyDestLen : data.size());
                     EXPECT_EQ(o.inLen, len);
                 }
             }
