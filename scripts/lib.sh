@@ -30,9 +30,12 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Packages every build needs: compilers, CMake, the test and reference libraries.
+# Packages every build needs: compilers, CMake, the test and reference libraries, the
+# X11 libraries of the display driver and the click benchmark, and the virtual X server
+# and input tool of the end-to-end tests (xauth for xvfb-run).
 BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev)
+    libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev
+    libx11-dev libxext-dev libxtst-dev xvfb xauth xdotool)
 
 # configure DIR ARGS...: configures a build folder with Ninja.
 configure() {
