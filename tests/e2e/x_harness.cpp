@@ -209,7 +209,7 @@ Window WaitForWindow(Display* display, const std::string& title, milliseconds ti
             if (children != nullptr) XFree(children);
         }
         if (found != 0) return found;
-        std::this_thread::sleep_for(milliseconds(5));
+        std::this_thread::sleep_for(milliseconds(1));
     } while (Clock::now() < deadline);
     return 0;
 }
