@@ -23,10 +23,12 @@ const Box kClient = {0, 0, kWidth, kHeight};
 
 class StampProgram : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { StartServer({}); }
+
+    void StartServer(const std::vector<std::string>& arguments) {
         std::string error;
         // Without a server the tests cannot say anything: that is a failure, not a skip.
-        ASSERT_TRUE(server_.Start(error)) << error;
+        ASSERT_TRUE(server_.Start(error, arguments)) << error;
         display_ = server_.Connection();
     }
 
@@ -100,6 +102,28 @@ TEST_F(StampProgram, ShowsThePictureAndStampsEveryButtonPress) {
             << why;
     }
 
+    SendCloseRequest(display_, canvas);
+    EXPECT_EQ(ExitStatus(), 0) << program_.Output();
+}
+
+// A server without shared memory (a remote one, say) gets the same pixels through plain
+// image requests.
+class StampProgramWithoutSharedMemory : public StampProgram {
+  protected:
+    void SetUp() override { StartServer({"-extension", "MIT-SHM"}); }
+};
+
+TEST_F(StampProgramWithoutSharedMemory, ShowsThePictureAndAStamp) {
+    Picture london = LoadPicture(std::string(ORVIK_ASSETS) + "/london.png");
+    Picture stamp = LoadPicture(std::string(ORVIK_ASSETS) + "/stamp.png");
+    Window canvas = StartProgram(ORVIK_ASSETS);
+    ASSERT_NE(canvas, 0u);
+    std::vector<uint32_t> expected = Background(london, kWidth, kHeight);
+    std::string why;
+    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, seconds(20), why)) << why;
+    Click(canvas, 3, 200, 200);
+    Stamp(expected, kWidth, kHeight, stamp, 200, 200);
+    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, seconds(10), why)) << why;
     SendCloseRequest(display_, canvas);
     EXPECT_EQ(ExitStatus(), 0) << program_.Output();
 }

@@ -79,7 +79,7 @@ VirtualDisplay::~VirtualDisplay() {
 
 // Xvfb writes the display number it found free on a pipe (-displayfd), so parallel
 // tests never collide.
-bool VirtualDisplay::Start(std::string& error) {
+bool VirtualDisplay::Start(std::string& error, const std::vector<std::string>& extra) {
     int fds[2];
     if (pipe(fds) != 0) {
         error = "pipe failed";
@@ -92,9 +92,14 @@ bool VirtualDisplay::Start(std::string& error) {
         dup2(devnull, 0);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-screen",   "0",          "1280x1024x24",
+                                         "-nolisten", "tcp",        "-noreset"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        std::vector<char*> args;
+        for (std::string& arg : argv) args.push_back(arg.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(fds[1]);

@@ -25,8 +25,9 @@ class VirtualDisplay {
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     ~VirtualDisplay();
 
-    // Starts the server and connects to it; false with the reason in `error`.
-    bool Start(std::string& error);
+    // Starts the server (with extra arguments, such as "-extension MIT-SHM") and connects
+    // to it; false with the reason in `error`.
+    bool Start(std::string& error, const std::vector<std::string>& extra = {});
     const std::string& Name() const { return name_; }
     Display* Connection() const { return display_; }
 
