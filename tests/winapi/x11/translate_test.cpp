@@ -71,6 +71,8 @@ TEST(X11Translate, VirtualKeys) {
         {XK_KP_End, XK_KP_1, XK_KP_End, VK_END},  // Num Lock off: the movement
         {XK_KP_Add, NoSymbol, XK_KP_Add, 0x6B},
         {XK_semicolon, XK_colon, XK_semicolon, 0xBA},
+        {XK_comma, XK_less, XK_less, 0xBC},
+        {XK_less, XK_greater, XK_less, 0xE2},  // the extra key of 102-key boards
         {XK_minus, XK_underscore, XK_underscore, 0xBD},
         {XK_apostrophe, XK_quotedbl, XK_apostrophe, 0xDE},
         {XK_Caps_Lock, NoSymbol, XK_Caps_Lock, 0x14},

@@ -44,7 +44,8 @@ struct KeyEntry {
     UINT vk;
 };
 
-// Keys whose code is not a letter, a digit or a function-key number.
+// Keys whose code is not a letter, a digit or a function-key number. Punctuation goes by
+// the key's unshifted keysym: < and > unshifted are the extra key of 102-key boards.
 constexpr KeyEntry kKeys[] = {
     {XK_BackSpace, VK_BACK},
     {XK_Tab, VK_TAB},
@@ -104,11 +105,11 @@ constexpr KeyEntry kKeys[] = {
     {XK_equal, kVkOemPlus},
     {XK_plus, kVkOemPlus},
     {XK_comma, kVkOemComma},
-    {XK_less, kVkOemComma},
+    {XK_less, kVkOem102},
     {XK_minus, kVkOemMinus},
     {XK_underscore, kVkOemMinus},
     {XK_period, kVkOemPeriod},
-    {XK_greater, kVkOemPeriod},
+    {XK_greater, kVkOem102},
     {XK_slash, kVkOem2},
     {XK_question, kVkOem2},
     {XK_grave, kVkOem3},
