@@ -106,6 +106,26 @@ TEST_F(StampProgram, ShowsThePictureAndStampsEveryButtonPress) {
     EXPECT_EQ(ExitStatus(), 0) << program_.Output();
 }
 
+// The user makes the window larger (here another client resizes it, as a window manager
+// would): the program's client area follows and shows more of its picture.
+TEST_F(StampProgram, AResizeByTheUserShowsMoreOfThePicture) {
+    Picture london = LoadPicture(std::string(ORVIK_ASSETS) + "/london.png");
+    Window canvas = StartProgram(ORVIK_ASSETS);
+    ASSERT_NE(canvas, 0u);
+    std::string why;
+    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, Background(london, kWidth, kHeight),
+                              seconds(20), why))
+        << why;
+    XResizeWindow(display_, canvas, 900, 700);
+    XSync(display_, False);
+    const Box larger = {0, 0, 900, 700};
+    EXPECT_TRUE(
+        WaitForPixels(display_, canvas, larger, Background(london, 900, 700), seconds(10), why))
+        << why;
+    SendCloseRequest(display_, canvas);
+    EXPECT_EQ(ExitStatus(), 0) << program_.Output();
+}
+
 // A server without shared memory (a remote one, say) gets the same pixels through plain
 // image requests.
 class StampProgramWithoutSharedMemory : public StampProgram {
