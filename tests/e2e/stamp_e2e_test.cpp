@@ -243,6 +243,18 @@ TEST_F(DamagedPicture, TheCloseButtonAnswersTheDialogAndTheProgramEndsWithStatus
     EXPECT_EQ(ExitStatus(), 1) << program_.Output();
 }
 
+// A library call from a second thread: the dialog comes from that thread, with no owner
+// (the canvas belongs to the main thread), and answering it ends the program with 1.
+TEST_F(StampProgram, ACallFromAnotherThreadShowsTheDialogWithoutOwner) {
+    ASSERT_TRUE(program_.Start({ORVIK_FOREIGN_THREAD_PROGRAM}, ORVIK_ASSETS, server_.Name()));
+    ASSERT_NE(WaitForWindow(display_, "Foreign thread", seconds(20)), 0u) << program_.Output();
+    Window dialog = WaitForWindow(display_, "ASSERT failed!", seconds(20));
+    ASSERT_NE(dialog, 0u) << program_.Output();
+    EXPECT_EQ(TransientFor(display_, dialog), 0u);
+    PressKeys(dialog, "Return");
+    EXPECT_EQ(ExitStatus(), 1) << program_.Output();
+}
+
 // No server on the display named: a message naming it and a way to get one, status 1.
 TEST(StampProgramWithoutDisplay, SaysWhichDisplayFailedAndEndsWithStatus1) {
     Process program;
