@@ -73,6 +73,8 @@ X11Driver* X11Driver::Open(const char* name) {
     return new X11Driver(display);
 }
 
+// Takes the screen's default visual for every window and image; reports the server's
+// errors instead of ending the process (Xlib's default).
 X11Driver::X11Driver(Display* display)
     : display_(display),
       screen_(DefaultScreen(display)),
@@ -163,6 +165,7 @@ void X11Driver::CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer, co
     XFlush(display_);
 }
 
+// Frees the window's image and forgets its waiting events.
 void X11Driver::DestroyNativeWindow(HWND hwnd) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = windows_.find(hwnd);
@@ -177,6 +180,7 @@ void X11Driver::DestroyNativeWindow(HWND hwnd) {
     windows_.erase(it);
 }
 
+// Sent at once, so window managers show it before the next pump.
 void X11Driver::SetTitle(HWND hwnd, const std::string& utf8) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = windows_.find(hwnd);
@@ -233,6 +237,8 @@ void X11Driver::SetVisible(HWND hwnd, bool visible) {
     XFlush(display_);
 }
 
+// Moves and sizes the native window as USER placed it; its notice of the change is
+// recognised as an echo by the request number (ConfigureLocked).
 void X11Driver::SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = windows_.find(hwnd);
@@ -308,6 +314,7 @@ bool X11Driver::MakeImageLocked(NativeWindow& window, int width, int height) {
     return true;
 }
 
+// Detaches a shared segment before the image goes; the server lets go of it first.
 void X11Driver::FreeImageLocked(NativeWindow& window) {
     if (window.image == nullptr) return;
     if (window.shared) {
@@ -403,6 +410,8 @@ unsigned long X11Driver::PixelLocked(uint8_t red, uint8_t green, uint8_t blue) {
            place(blue, visual_->blue_mask);
 }
 
+// Moves every event the server has sent into pending_; keyboard-mapping changes are
+// applied here, as Xlib requires.
 void X11Driver::ReadEventsLocked() {
     while (XPending(display_) > 0) {
         XEvent event;
@@ -415,6 +424,7 @@ void X11Driver::ReadEventsLocked() {
     }
 }
 
+// The top-level window of a native window's tree; null for an unknown window.
 HWND X11Driver::RootLocked(HWND hwnd) {
     for (auto it = windows_.find(hwnd); it != windows_.end(); it = windows_.find(hwnd)) {
         if (it->second.parent == nullptr) return hwnd;
@@ -429,6 +439,8 @@ bool X11Driver::IsBlockedLocked(HWND hwnd) {
     return it != blocked_.end() && it->second > 0;
 }
 
+// Appends what one event of the window means for USER, if anything; keeps the driver's
+// own records (what the server lost, the frame, the geometry) up to date.
 void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Action>& out) {
     NativeWindow& window = windows_[hwnd];
     switch (event.type) {
@@ -655,6 +667,7 @@ void X11Driver::WaitEvents(DWORD timeoutMs) {
     poll(&descriptor, 1, static_cast<int>(timeoutMs));
 }
 
+// Reads the connection and takes out the events of one window, oldest first.
 std::vector<XEvent> X11Driver::TakeEventsFor(::Window xid) {
     std::lock_guard<std::mutex> lock(mutex_);
     ReadEventsLocked();
@@ -670,6 +683,7 @@ std::vector<XEvent> X11Driver::TakeEventsFor(::Window xid) {
     return taken;
 }
 
+// The connection is never closed: windows live until the process ends.
 DisplayDriver* OpenDriver() {
     return X11Driver::Open(nullptr);
 }
