@@ -247,7 +247,19 @@ TEST_F(DamagedPicture, TheCloseButtonAnswersTheDialogAndTheProgramEndsWithStatus
 // (the canvas belongs to the main thread), and answering it ends the program with 1.
 TEST_F(StampProgram, ACallFromAnotherThreadShowsTheDialogWithoutOwner) {
     ASSERT_TRUE(program_.Start({ORVIK_FOREIGN_THREAD_PROGRAM}, ORVIK_ASSETS, server_.Name()));
-    ASSERT_NE(WaitForWindow(display_, "Foreign thread", seconds(20)), 0u) << program_.Output();
+    const std::string title = "Foreign thread \u2013 \u00FC";
+    Window canvas = WaitForWindow(display_, title, seconds(20));
+    ASSERT_NE(canvas, 0u) << program_.Output();
+    // Window managers that read only WM_NAME get the same title.
+    XTextProperty name = {};
+    char** list = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMName(display_, canvas, &name));
+    ASSERT_EQ(Xutf8TextPropertyToTextList(display_, &name, &list, &count), Success);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(std::string(list[0]), title);
+    XFreeStringList(list);
+    XFree(name.value);
     Window dialog = WaitForWindow(display_, "ASSERT failed!", seconds(20));
     ASSERT_NE(dialog, 0u) << program_.Output();
     EXPECT_EQ(TransientFor(display_, dialog), 0u);

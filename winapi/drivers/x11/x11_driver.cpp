@@ -189,18 +189,30 @@ void X11Driver::SetTitle(HWND hwnd, const std::string& utf8) {
     XFlush(display_);
 }
 
-// _NET_WM_NAME carries the UTF-8 text; WM_NAME the same in the ICCCM's encodings for
-// window managers that read only that.
+// _NET_WM_NAME carries the UTF-8 text; WM_NAME the same for window managers that read only
+// that: as STRING (Latin-1, the ICCCM's own) when every character fits, else as
+// UTF8_STRING. Xlib's own conversions follow the C library's locale, which drops them.
 void X11Driver::SetTitleLocked(::Window xid, const std::string& utf8) {
-    XChangeProperty(display_, xid, netWmName_, utf8String_, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.data()),
-                    static_cast<int>(utf8.size()));
-    char* list[] = {const_cast<char*>(utf8.c_str())};
-    XTextProperty property = {};
-    if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &property) >= Success) {
-        XSetWMName(display_, xid, &property);
-        XFree(property.value);
+    auto bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    auto length = static_cast<int>(utf8.size());
+    XChangeProperty(display_, xid, netWmName_, utf8String_, 8, PropModeReplace, bytes, length);
+    std::string latin1;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            latin1 += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            latin1 += static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
+        } else {
+            XChangeProperty(display_, xid, XA_WM_NAME, utf8String_, 8, PropModeReplace, bytes,
+                            length);
+            return;
+        }
     }
+    XChangeProperty(display_, xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()),
+                    static_cast<int>(latin1.size()));
 }
 
 // The position and size come from the program, so window managers keep them.
