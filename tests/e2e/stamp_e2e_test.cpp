@@ -229,19 +229,60 @@ class DamagedPicture : public StampProgram {
     Window canvas_ = 0;
 };
 
-TEST_F(DamagedPicture, EnterAnswersTheDialogAndTheProgramEndsWithStatus1) {
+// Every way of answering the dialog ends the program with status 1.
+enum class Answer { kEnter, kEscape, kClickOk, kCloseButton };
+
+class DamagedPictureAnswered : public DamagedPicture, public ::testing::WithParamInterface<Answer> {
+  protected:
+    // Clicks the middle of the OK button, found by its blue border.
+    void ClickOk(Window dialog) {
+        Box area = Geometry(display_, dialog);
+        std::vector<uint32_t> pixels =
+            ReadPixels(display_, dialog, Box{0, 0, area.width, area.height});
+        int left = area.width, top = area.height, right = -1, bottom = -1;
+        for (int y = 0; y < area.height && !pixels.empty(); ++y) {
+            for (int x = 0; x < area.width; ++x) {
+                if (pixels[static_cast<size_t>(y) * area.width + x] != 0x0078D7) continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, left) << "no OK button in the dialog";
+        Click(dialog, 1, (left + right) / 2, (top + bottom) / 2);
+    }
+};
+
+TEST_P(DamagedPictureAnswered, EndsTheProgramWithStatus1) {
     Window dialog = StartAndWaitForDialog();
     ASSERT_NE(dialog, 0u);
-    PressKeys(dialog, "Return");
+    switch (GetParam()) {
+        case Answer::kEnter:
+            PressKeys(dialog, "Return");
+            break;
+        case Answer::kEscape:
+            PressKeys(dialog, "Escape");
+            break;
+        case Answer::kClickOk:
+            ClickOk(dialog);
+            break;
+        case Answer::kCloseButton:
+            SendCloseRequest(display_, dialog);
+            break;
+    }
     EXPECT_EQ(ExitStatus(), 1) << program_.Output();
 }
 
-TEST_F(DamagedPicture, TheCloseButtonAnswersTheDialogAndTheProgramEndsWithStatus1) {
-    Window dialog = StartAndWaitForDialog();
-    ASSERT_NE(dialog, 0u);
-    SendCloseRequest(display_, dialog);
-    EXPECT_EQ(ExitStatus(), 1) << program_.Output();
+std::string AnswerName(const ::testing::TestParamInfo<Answer>& info) {
+    static const char* const kNames[] = {"Enter", "Escape", "ClickOk", "CloseButton"};
+    return kNames[static_cast<int>(info.param)];
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, DamagedPictureAnswered,
+                         ::testing::Values(Answer::kEnter, Answer::kEscape, Answer::kClickOk,
+                                           Answer::kCloseButton),
+                         AnswerName);
 
 // A library call from a second thread: the dialog comes from that thread, with no owner
 // (the canvas belongs to the main thread), and answering it ends the program with 1.
