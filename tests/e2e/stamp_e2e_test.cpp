@@ -48,12 +48,14 @@ class StampProgram : public ::testing::Test {
                              server_.Name()));
     }
 
+    // Gives the window the keyboard (there is no window manager to do it) and types keys.
     void PressKeys(Window window, const char* keys) {
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
         XSync(display_, False);
         ASSERT_TRUE(RunToEnd({"xdotool", "key", keys}, server_.Name()));
     }
 
+    // The program's exit status, nullopt when it still runs after 20 s.
     std::optional<int> ExitStatus() { return program_.Wait(seconds(20)); }
 
     VirtualDisplay server_;
