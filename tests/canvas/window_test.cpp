@@ -88,7 +88,16 @@ class LoggingWindow : public Window {
     }
 };
 
-TEST(Window, IsMadeAtFirstUseOnceAndCreationMessagesMissTheObject) {
+// Every case starts with no windows, classes or queued messages of the thread.
+class WindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        winapi::testing::ResetUser();
+        classProcSaw.clear();
+    }
+};
+
+TEST_F(WindowTest, IsMadeAtFirstUseOnceAndCreationMessagesMissTheObject) {
     RegisterRecordingClass(TEXT("orvikwindow"));
     LoggingWindow window;
     EXPECT_EQ(window.Hwnd(), nullptr);
@@ -111,7 +120,7 @@ TEST(Window, IsMadeAtFirstUseOnceAndCreationMessagesMissTheObject) {
               classProcSaw.end());
 }
 
-TEST(Window, MouseAndKeyMessagesReachTheirHandlersWithSignedCoordinates) {
+TEST_F(WindowTest, MouseAndKeyMessagesReachTheirHandlersWithSignedCoordinates) {
     LoggingWindow window;
     HWND hwnd = window.GetHandle();
     struct Case {
@@ -143,7 +152,7 @@ TEST(Window, MouseAndKeyMessagesReachTheirHandlersWithSignedCoordinates) {
     }
 }
 
-TEST(Window, FalseFromAHandlerEndsTheMessage) {
+TEST_F(WindowTest, FalseFromAHandlerEndsTheMessage) {
     RegisterRecordingClass(TEXT("orvikwindow"));
     LoggingWindow window;
     HWND hwnd = window.GetHandle();
@@ -158,7 +167,7 @@ TEST(Window, FalseFromAHandlerEndsTheMessage) {
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
-TEST(Window, ClosingDestroysForGoodAndTeardownKeepsTheOwnHandle) {
+TEST_F(WindowTest, ClosingDestroysForGoodAndTeardownKeepsTheOwnHandle) {
     RegisterRecordingClass(TEXT("orvikwindow"));
     LoggingWindow window;
     HWND hwnd = window.GetHandle();
@@ -175,7 +184,7 @@ TEST(Window, ClosingDestroysForGoodAndTeardownKeepsTheOwnHandle) {
     EXPECT_EQ(window.GetHandle(), nullptr);
 }
 
-TEST(Window, CommandsAreReflectedToTheirTarget) {
+TEST_F(WindowTest, CommandsAreReflectedToTheirTarget) {
     RegisterRecordingClass(TEXT("target"));
     LoggingWindow window;
     HWND hwnd = window.GetHandle();
@@ -212,7 +221,7 @@ TEST(Window, CommandsAreReflectedToTheirTarget) {
     }
 }
 
-TEST(Window, DeletingAParentDeletesTheChildObjectsItFound) {
+TEST_F(WindowTest, DeletingAParentDeletesTheChildObjectsItFound) {
     bool firstDeleted = false;
     bool secondDeleted = false;
     auto* parent = new LoggingWindow();
@@ -231,7 +240,7 @@ TEST(Window, DeletingAParentDeletesTheChildObjectsItFound) {
     EXPECT_FALSE(IsWindow(secondHwnd));
 }
 
-TEST(Window, DeletingAChildTakesItOutOfItsParentsList) {
+TEST_F(WindowTest, DeletingAChildTakesItOutOfItsParentsList) {
     LoggingWindow parent;
     auto* child = new LoggingWindow(&parent);
     auto* kept = new LoggingWindow(&parent);
@@ -240,6 +249,67 @@ TEST(Window, DeletingAChildTakesItOutOfItsParentsList) {
     Window::RebuildChildList(parent);
     delete child;
     EXPECT_EQ(parent.Children(), std::vector<Window*>{kept});
+}
+
+// Drains the thread's messages as the library's pump does, without the canvas.
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEST_F(WindowTest, HandlersRunInTheOrderAPersonCausesThem) {
+    using winapi::testing::MouseButton;
+    LoggingWindow window;
+    window.SetPositionAndSize(10, 10, 200, 150);
+    HWND hwnd = window.GetHandle();
+    struct Step {
+        const char* what;
+        void (*act)(LoggingWindow&, HWND);
+        std::vector<std::string> handlers;
+    };
+    const Step steps[] = {
+        // Sized while hidden, so showing only paints.
+        {"show", [](LoggingWindow& w, HWND) { w.Show(true); }, {"OnPaint"}},
+        {"click",
+         [](LoggingWindow&, HWND h) {
+             winapi::testing::MoveMouse(h, 4, 5);
+             winapi::testing::PressMouseButton(h, MouseButton::Left, 4, 5);
+             winapi::testing::ReleaseMouseButton(h, MouseButton::Left, 4, 5);
+         },
+         {"OnMouseMove 4 5", "OnMouseDown 4 5 0", "OnMouseUp 4 5 0"}},
+        {"key",
+         [](LoggingWindow&, HWND h) { winapi::testing::TypeKey(h, 'K', u'k'); },
+         {"OnKeyDown 75", "OnKeyUp 75"}},
+        {"resize", [](LoggingWindow& w, HWND) { w.SetSize(220, 160); }, {"OnSize", "OnPaint"}},
+        {"close button",
+         [](LoggingWindow&, HWND h) { winapi::testing::PressCloseButton(h); },
+         {"OnClose", "OnDestroy"}},
+    };
+    for (const Step& step : steps) {
+        window.log.clear();
+        step.act(window, hwnd);
+        Pump();
+        EXPECT_EQ(window.log, step.handlers) << step.what;
+    }
+}
+
+TEST_F(WindowTest, AltF4ClosesThroughTheCloseHandler) {
+    LoggingWindow window;
+    window.SetPositionAndSize(10, 10, 200, 150);
+    window.Show(true);
+    Pump();
+    window.log.clear();
+    winapi::testing::PressAltF4(window.GetHandle());
+    Pump();
+    std::vector<std::string> closing;
+    for (const std::string& entry : window.log) {
+        if (entry == "OnClose" || entry == "OnDestroy") closing.push_back(entry);
+    }
+    EXPECT_EQ(closing, (std::vector<std::string>{"OnClose", "OnDestroy"}));
+    EXPECT_TRUE(window.Destroyed());
 }
 
 }  // namespace
