@@ -1,0 +1,422 @@
+// The stamp program's drawing and start-up. DrawImage of the stamp and of the background
+// against pixman's OVER of the same premultiplied picture onto a copy of the same canvas
+// (DrawImage also copies and premultiplies the image on every call, by design), and the
+// program's start-up against libpng decoding the same two files.
+//
+// Start-up only happens once per process: the canvas is a singleton that is never deleted.
+// So every run forks a fresh child from a zygote process that was forked at set-up, before
+// anything touched the library, and the child times itself on its own CPU clock from its
+// first step to its report through a pipe: fork, exit and waiting (the program's 1 ms sleep,
+// the scheduler on a loaded machine) are left out. The reference is timed the same way in
+// its own fresh child, which only decodes the two files with libpng; the two children
+// alternate within each run. Both times are the children's, so the shared ratio table (the
+// CPU time of this process) cannot compare them: the run's counters carry the reference
+// time and the ratio instead, and their median row is the figure.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+
+#include "bench_common.h"
+#include "canvas/simple_canvas_app.h"
+#include "images/registry.h"
+#include "orviklib.h"
+#include "winapi_testing.h"
+
+namespace {
+
+// Where the stamp program puts its stamp in these runs: centred in its 640 x 480 window.
+constexpr int kStampX = 320 - 96 / 2, kStampY = 240 - 96 / 2;
+
+std::string Asset(const char* name) {
+    return AssetsDir() + "/" + name;
+}
+
+// ---- start-up in fresh child processes
+
+// What a child reports: its CPU seconds for the work, and whether the work did what it
+// should (the screen shows the picture; the decodes succeeded).
+struct ChildReport {
+    double seconds = 0;
+    bool ok = false;
+};
+
+enum class Work : char { StartUp = 's', Decode = 'd' };
+
+// The zygote's pipes, seen from the benchmark process.
+int commandPipe = -1;  // write: one Work byte per child
+int reportPipe = -1;   // read: one ChildReport per child
+
+// The colour of london.png's pixel (kProbe, kProbe), which the screen must show after start-up.
+constexpr int kProbe = 10;
+COLORREF probeColor = CLR_INVALID;
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// libpng's decode of a whole file into a malloc'd buffer; false on failure. The buffers
+// live outside the frame that calls setjmp.
+struct LibpngFile {
+    unsigned char* pixels = nullptr;
+    png_bytep* rows = nullptr;
+    size_t rowBytes = 0;
+    uint32_t width = 0, height = 0;
+    int channels = 0;
+};
+
+bool LibpngDecodeFile(const std::string& path, LibpngFile& d) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        std::free(d.rows);
+        std::free(d.pixels);
+        d = LibpngFile{};
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    d.width = png_get_image_width(png, info);
+    d.height = png_get_image_height(png, info);
+    d.channels = png_get_channels(png, info);
+    d.rowBytes = png_get_rowbytes(png, info);
+    d.pixels = static_cast<unsigned char*>(std::malloc(d.rowBytes * d.height));
+    d.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * d.height));
+    if (!d.pixels || !d.rows) png_error(png, "out of memory");
+    for (uint32_t y = 0; y < d.height; ++y) d.rows[y] = d.pixels + y * d.rowBytes;
+    png_read_image(png, d.rows);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    std::free(d.rows);
+    d.rows = nullptr;
+    return true;
+}
+
+// The stamp program up to its first loop test, which paints: title, show, both loads,
+// the background drawn, the stamp's size read.
+ChildReport StartUpChild() {
+    const std::string london = Asset("london.png"), stamp = Asset("stamp.png");
+    const double start = ProcessCpuSeconds();
+    SetCanvasTitle("Pelm 1");
+    ShowCanvas(true);
+    ImageHandle background = CreateImageFromFile(london.c_str());
+    DrawImage(background, 0, 0);
+    ImageHandle picture = CreateImageFromFile(stamp.c_str());
+    benchmark::DoNotOptimize(GetImageSizeX(picture) + GetImageSizeY(picture));
+    IsCanvasClosed();
+    ChildReport report{ProcessCpuSeconds() - start, false};
+    const HWND window = GetCanvas()->GetHandle();
+    winapi::testing::ScreenWindow screen;
+    report.ok = winapi::testing::GetScreenWindow(window, &screen) && screen.visible &&
+                screen.title == "Pelm 1" &&
+                winapi::testing::PresentedPixel(window, kProbe, kProbe) == probeColor;
+    return report;
+}
+
+// libpng alone: both files decoded and released.
+ChildReport DecodeChild() {
+    const std::string london = Asset("london.png"), stamp = Asset("stamp.png");
+    const double start = ProcessCpuSeconds();
+    LibpngFile a, b;
+    const bool ok = LibpngDecodeFile(london, a) && LibpngDecodeFile(stamp, b);
+    benchmark::DoNotOptimize(a.pixels);
+    benchmark::DoNotOptimize(b.pixels);
+    std::free(a.pixels);
+    std::free(b.pixels);
+    return ChildReport{ProcessCpuSeconds() - start, ok};
+}
+
+// Reads exactly size bytes; false at end of file or on an error.
+bool ReadFully(int fd, void* data, size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t got = read(fd, p, size);
+        if (got <= 0) return false;
+        p += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+// The zygote: for each command byte, forks a child that does the work and reports, then
+// passes the report on (ok false when the child died without one). Ends at end of input.
+[[noreturn]] void ZygoteLoop(int commands, int reports) {
+    char command;
+    while (ReadFully(commands, &command, 1)) {
+        int childPipe[2];
+        ChildReport report;
+        if (pipe(childPipe) == 0) {
+            pid_t child = fork();
+            if (child == 0) {
+                close(childPipe[0]);
+                report = command == char(Work::StartUp) ? StartUpChild() : DecodeChild();
+                bool written = write(childPipe[1], &report, sizeof report) == sizeof report;
+                _exit(written ? 0 : 1);
+            }
+            close(childPipe[1]);
+            if (child < 0 || !ReadFully(childPipe[0], &report, sizeof report)) report = {};
+            close(childPipe[0]);
+            if (child > 0) waitpid(child, nullptr, 0);
+        }
+        if (write(reports, &report, sizeof report) != sizeof report) break;
+    }
+    _exit(0);
+}
+
+// Forks the zygote while the process is still untouched by the library; false on failure.
+bool StartZygote() {
+    int commands[2], reports[2];
+    if (pipe(commands) != 0 || pipe(reports) != 0) return false;
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(commands[1]);
+        close(reports[0]);
+        ZygoteLoop(commands[0], reports[1]);
+    }
+    close(commands[0]);
+    close(reports[1]);
+    commandPipe = commands[1];
+    reportPipe = reports[0];
+    return true;
+}
+
+// One child's report; ok false when the zygote is gone.
+ChildReport RunChild(Work work) {
+    ChildReport report;
+    const char command = char(work);
+    if (write(commandPipe, &command, 1) != 1 || !ReadFully(reportPipe, &report, sizeof report))
+        return ChildReport{};
+    return report;
+}
+
+// Each run: one start-up child and one libpng child, in alternating order. The run's time
+// is the start-up's; counters give libpng's time and the ratio over the repetition.
+void BM_StartUp(benchmark::State& state) {
+    double startUpTotal = 0, decodeTotal = 0;
+    bool startUpFirst = true;
+    for (auto _ : state) {
+        ChildReport startUp, decode;
+        if (startUpFirst) {
+            startUp = RunChild(Work::StartUp);
+            decode = RunChild(Work::Decode);
+        } else {
+            decode = RunChild(Work::Decode);
+            startUp = RunChild(Work::StartUp);
+        }
+        startUpFirst = !startUpFirst;
+        if (!startUp.ok || !decode.ok) {
+            state.SkipWithError(!startUp.ok ? "start-up child failed or the screen is wrong"
+                                            : "libpng child failed");
+            break;
+        }
+        state.SetIterationTime(startUp.seconds);
+        startUpTotal += startUp.seconds;
+        decodeTotal += decode.seconds;
+    }
+    if (decodeTotal > 0) {
+        state.counters["libpng_ms"] =
+            benchmark::Counter(decodeTotal * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["ratio"] = startUpTotal / decodeTotal;
+    }
+}
+
+// ---- drawing, in this process
+
+// A top-down 32-bit DIB section with a pixman image over the same memory.
+struct Surface {
+    int width, height;
+    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;
+    uint32_t* bits = nullptr;
+    pixman_image_t* image = nullptr;
+
+    Surface(int w, int h) : width(w), height(h) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* p = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<uint32_t*>(p);
+        dc = CreateCompatibleDC(nullptr);
+        SelectObject(dc, bitmap);
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits, w * 4);
+    }
+    ~Surface() {
+        pixman_image_unref(image);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    uint32_t* Row(int y) const { return bits + size_t(y) * width; }
+};
+
+// A picture as the program draws it: the canvas holds the background, the stamp is loaded.
+struct Scene {
+    ImageHandle background = 0;
+    ImageHandle stamp = 0;
+};
+
+// The program's own steps, once per process.
+const Scene& TheScene() {
+    static const Scene scene = [] {
+        Scene s;
+        SetCanvasTitle("Pelm 1");
+        ShowCanvas(true);
+        s.background = CreateImageFromFile(Asset("london.png").c_str());
+        DrawImage(s.background, 0, 0);
+        s.stamp = CreateImageFromFile(Asset("stamp.png").c_str());
+        return s;
+    }();
+    return scene;
+}
+
+// A copy of the whole canvas surface as it is now.
+void CopyCanvas(Surface& to) {
+    HDC canvas = GetCanvas()->GetOffscreenDC();
+    BitBlt(to.dc, 0, 0, to.width, to.height, canvas, 0, 0, SRCCOPY);
+}
+
+// What reaches the blend from a stored image: its colour multiplied by alpha once more,
+// top row first.
+void FillPremultiplied(ImageHandle image, Surface& out) {
+    const ImageRecord* record = LookupImage(image, "bench");
+    const DIBSECTION& dib = record->dib;
+    for (int y = 0; y < out.height; ++y) {
+        // Stored sections of 32 bits are bottom-up.
+        const auto* in = static_cast<const uint8_t*>(dib.dsBm.bmBits) +
+                         size_t(out.height - 1 - y) * dib.dsBm.bmWidthBytes;
+        auto* row = reinterpret_cast<uint8_t*>(out.Row(y));
+        for (int x = 0; x < out.width * 4; x += 4) {
+            const unsigned a = in[x + 3];
+            for (int c = 0; c < 3; ++c) row[x + c] = uint8_t(in[x + c] * a / 255);
+            row[x + 3] = uint8_t(a);
+        }
+    }
+}
+
+struct DrawInput {
+    const char* name;
+    bool stamp;  // else the background
+    int x, y;
+};
+
+const DrawInput kDrawInputs[] = {
+    {"stamp", true, kStampX, kStampY},
+    {"london", false, 0, 0},
+};
+
+ImageHandle ImageOf(const DrawInput& in) {
+    return in.stamp ? TheScene().stamp : TheScene().background;
+}
+
+void BM_DrawImage(benchmark::State& state, const DrawInput* in) {
+    const ImageHandle image = ImageOf(*in);
+    for (auto _ : state) {
+        DrawImage(image, in->x, in->y);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * GetImageSizeX(image) * GetImageSizeY(image));
+}
+
+void BM_PixmanOver(benchmark::State& state, const DrawInput* in) {
+    const ImageHandle image = ImageOf(*in);
+    const int w = GetImageSizeX(image), h = GetImageSizeY(image);
+    Surface canvas(2048, 2048), source(w, h);
+    CopyCanvas(canvas);
+    FillPremultiplied(image, source);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, canvas.image, 0, 0, 0, 0,
+                                 in->x, in->y, w, h);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+// Checks once, before timing, that DrawImage and pixman's OVER leave the same canvas bytes
+// in the drawn rectangle; returns an error text, or empty.
+std::string VerifyDraw(const DrawInput& in) {
+    const ImageHandle image = ImageOf(in);
+    const int w = GetImageSizeX(image), h = GetImageSizeY(image);
+    Surface reference(2048, 2048), source(w, h), drawn(2048, 2048);
+    CopyCanvas(reference);
+    FillPremultiplied(image, source);
+    pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, reference.image, 0, 0, 0, 0,
+                             in.x, in.y, w, h);
+    DrawImage(image, in.x, in.y);
+    CopyCanvas(drawn);
+    for (int y = in.y; y < in.y + h; ++y) {
+        if (std::memcmp(reference.Row(y) + in.x, drawn.Row(y) + in.x, size_t(w) * 4) != 0)
+            return std::string("DrawImage of ") + in.name + " differs from pixman's OVER";
+    }
+    return "";
+}
+
+void Fail(benchmark::State& state, const char* error) {
+    state.SkipWithError(error);
+}
+
+void Register() {
+    // Before the first library call: tests and benchmarks draw on the in-memory display.
+    setenv("ORVIK_DRIVER", "headless", 1);
+    LibpngFile london;
+    if (LibpngDecodeFile(Asset("london.png"), london) && london.channels == 3) {
+        const unsigned char* p = london.pixels + kProbe * london.rowBytes + kProbe * 3;
+        probeColor = RGB(p[0], p[1], p[2]);
+    }
+    std::free(london.pixels);
+    if (probeColor == CLR_INVALID || !StartZygote()) {
+        benchmark::RegisterBenchmark("StartUp/stamp_program", Fail,
+                                     "no zygote, or london.png is not an RGB PNG");
+    } else {
+        benchmark::RegisterBenchmark("StartUp/stamp_program", BM_StartUp)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const DrawInput& in : kDrawInputs) {
+        const std::string error = VerifyDraw(in);
+        const std::string subject = in.stamp ? "DrawImage/" : "DrawBackground/";
+        const std::string reference = in.stamp ? "PixmanOver/" : "PixmanOverBackground/";
+        if (error.empty()) {
+            benchmark::RegisterBenchmark((subject + in.name).c_str(), BM_DrawImage, &in)
+                ->Unit(benchmark::kMicrosecond);
+        } else {
+            static std::deque<std::string> errors;
+            benchmark::RegisterBenchmark((subject + in.name).c_str(), Fail,
+                                         errors.emplace_back(error).c_str());
+        }
+        benchmark::RegisterBenchmark((reference + in.name).c_str(), BM_PixmanOver, &in)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// The stamp is the target; the background is measured only (no bound: infinity).
+[[maybe_unused]] const bool kRegistered =
+    AddBenchmarkSetup(Register) && AddRatioTarget("DrawImage", "PixmanOver", 2.0) &&
+    AddRatioTarget("DrawBackground", "PixmanOverBackground", HUGE_VAL);
+
+}  // namespace
