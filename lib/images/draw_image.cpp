@@ -10,18 +10,16 @@ namespace {
 
 // Multiplies the colour of every pixel of a 32-bit section by its alpha.
 void PremultiplySection(const DIBSECTION& dib) {
-    uint8_t* row = static_cast<uint8_t*>(dib.dsBm.bmBits);
-    for (LONG y = 0; y < dib.dsBm.bmHeight; ++y, row += dib.dsBm.bmWidthBytes) {
-        uint8_t* pixel = row;
-        for (LONG x = 0; x < dib.dsBm.bmWidth; ++x, pixel += 4) {
-            unsigned alpha = pixel[3];
-            // Opaque pixels are unchanged by the multiplication.
-            if (alpha == 255) continue;
-            pixel[0] = Premultiply(pixel[0], alpha);
-            pixel[1] = Premultiply(pixel[1], alpha);
-            pixel[2] = Premultiply(pixel[2], alpha);
-        }
+    auto* row = static_cast<uint8_t*>(dib.dsBm.bmBits);
+    const size_t width = static_cast<size_t>(dib.dsBm.bmWidth);
+    const size_t height = static_cast<size_t>(dib.dsBm.bmHeight);
+    // Rows without a gap between them make one long row.
+    if (static_cast<size_t>(dib.dsBm.bmWidthBytes) == width * 4) {
+        PremultiplyBgraRow(row, width * height);
+        return;
     }
+    for (size_t y = 0; y < height; ++y, row += dib.dsBm.bmWidthBytes)
+        PremultiplyBgraRow(row, width);
 }
 
 // A BITMAPINFO with room for a full colour table.

@@ -37,13 +37,8 @@ HBITMAP CreateBitmapFromPng(const PngImage* png) {
                 out[3] = 255;
             }
         } else {
-            for (size_t x = 0; x < width; ++x, sample += 4, out += 4) {
-                unsigned alpha = sample[3];
-                out[0] = Premultiply(sample[2], alpha);
-                out[1] = Premultiply(sample[1], alpha);
-                out[2] = Premultiply(sample[0], alpha);
-                out[3] = static_cast<uint8_t>(alpha);
-            }
+            RgbaToPremultipliedBgraRow(sample, out, width);
+            out += width * 4;
         }
     }
     return bitmap;
