@@ -4,14 +4,16 @@
 
 namespace winapi::gdi {
 
-// Makes a zeroed bitmap of the given geometry; null when the size overflows or memory runs out.
+// Makes a bitmap of the given geometry, zeroed unless asked not to; null when the size
+// overflows or memory runs out.
 std::unique_ptr<Bitmap> AllocateBitmap(int width, int height, const PixelFormat& format,
-                                       bool topDown) {
+                                       bool topDown, bool zeroed) {
     int64_t stride = RowStride(width, format.bitsPerPixel);
     if (width <= 0 || height <= 0 || stride < 0 || stride * height > INT32_MAX) return nullptr;
     auto b = std::make_unique<Bitmap>();
     // calloc: large surfaces get zero pages from the system without a clearing pass.
-    b->pixels.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride * height), 1)));
+    const size_t size = static_cast<size_t>(stride * height);
+    b->pixels.reset(static_cast<uint8_t*>(zeroed ? std::calloc(size, 1) : std::malloc(size)));
     if (!b->pixels) return nullptr;
     b->width = width;
     b->height = height;

@@ -2,8 +2,40 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/dib_section.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/handle_table.h"
+
+namespace winapi::gdi {
+
+// Copies rows bytewise; sections without padding in the same row order go in one block.
+HBITMAP CreateDIBSectionCopy(const BITMAPINFO* info, HBITMAP source) {
+    DibHeader dib;
+    if (!ParseBitmapInfo(info, &dib) || dib.format.bitsPerPixel <= 8) return nullptr;
+    auto lock = LockGdi();
+    const Bitmap* from = LookupAs<Bitmap>(source, Kind::Bitmap);
+    if (from == nullptr || from->selectedInto != nullptr || from->width != dib.width ||
+        from->height != dib.height || !SameLayout(from->format, dib.format))
+        return nullptr;
+    auto bitmap = AllocateBitmap(dib.width, dib.height, dib.format, dib.topDown, false);
+    if (!bitmap) return nullptr;
+    bitmap->dibSection = true;
+    bitmap->header = info->bmiHeader;
+    const size_t stride = static_cast<size_t>(bitmap->stride);
+    const size_t used = static_cast<size_t>(dib.width) * (dib.format.bitsPerPixel / 8);
+    if (used == stride && from->stride == bitmap->stride && from->topDown == bitmap->topDown) {
+        std::memcpy(bitmap->pixels.get(), from->pixels.get(), stride * dib.height);
+    } else {
+        for (int y = 0; y < dib.height; ++y) {
+            uint8_t* row = bitmap->Row(y);
+            std::memcpy(row, from->Row(y), used);
+            std::memset(row + used, 0, stride - used);
+        }
+    }
+    return static_cast<HBITMAP>(InsertObject(std::move(bitmap)));
+}
+
+}  // namespace winapi::gdi
 
 using namespace winapi::gdi;
 

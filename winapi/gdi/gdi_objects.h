@@ -51,9 +51,10 @@ struct Bitmap : GdiObject {
     }
 };
 
-// Makes a zeroed bitmap of the given geometry; null when the size overflows or memory runs out.
+// Makes a bitmap of the given geometry, its pixels zeroed unless the caller is about to write
+// every byte; null when the size overflows or memory runs out.
 std::unique_ptr<Bitmap> AllocateBitmap(int width, int height, const PixelFormat& format,
-                                       bool topDown);
+                                       bool topDown, bool zeroed = true);
 
 struct Brush : GdiObject {
     Brush() : GdiObject(Kind::Brush) {}

@@ -2,14 +2,18 @@
 //
 // The one request served: IMAGE_BITMAP, size 0 x 0 (the source's own), flags exactly
 // LR_CREATEDIBSECTION. Null is returned for every other request, for a handle that is
-// not a bitmap, for a source already selected into a DC (its pixels are reached through
-// a DC of our own), and when GDI cannot make the copy or the DCs.
+// not a bitmap, for a source already selected into a DC (as on the real system, whose copy
+// reads it through a DC of its own), and when GDI cannot make the copy or the DCs.
 //
-// BitBlt carries rows of 8 bits and more byte for byte, but 1- and 4-bit pixels by their
-// colour: an index whose colour also sits at a lower index comes back as the lower one.
+// Sections of 16 and 32 bits are copied row by row in GDI, with no DCs: this is the copy
+// every drawing of a picture makes. The others go through BitBlt, which carries rows of 8
+// bits byte for byte, but 1- and 4-bit pixels by their colour: an index whose colour also
+// sits at a lower index comes back as the lower one.
 #include <windows.h>
 
 #include <cstring>
+
+#include "gdi/dib_section.h"
 
 namespace {
 
@@ -55,9 +59,6 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
     const int described = GetObjectW(h, sizeof ds, &ds);
     if (described != sizeof ds && described != sizeof(BITMAP)) return nullptr;
     const auto source = static_cast<HBITMAP>(h);
-    SelectedBitmap from(source);
-    if (!from.ok()) return nullptr;
-
     CopyFormat format;
     BITMAPINFOHEADER& header = format.info()->bmiHeader;
     header.biSize = sizeof(BITMAPINFOHEADER);
@@ -73,11 +74,16 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
         header.biYPelsPerMeter = ds.dsBmih.biYPelsPerMeter;
         if (header.biCompression == BI_BITFIELDS) {
             std::memcpy(format.info()->bmiColors, ds.dsBitfields, sizeof ds.dsBitfields);
-        } else if (header.biBitCount <= 8) {
-            header.biClrUsed =
-                GetDIBColorTable(from.dc(), 0, 1u << header.biBitCount, format.info()->bmiColors);
-            if (header.biClrUsed == 0) return nullptr;
         }
+        if (header.biBitCount > 8) return winapi::gdi::CreateDIBSectionCopy(format.info(), source);
+    }
+
+    SelectedBitmap from(source);
+    if (!from.ok()) return nullptr;
+    if (described == sizeof ds) {
+        header.biClrUsed =
+            GetDIBColorTable(from.dc(), 0, 1u << header.biBitCount, format.info()->bmiColors);
+        if (header.biClrUsed == 0) return nullptr;
     }
 
     HBITMAP copy = CreateDIBSection(nullptr, format.info(), DIB_RGB_COLORS, nullptr, nullptr, 0);
