@@ -1,5 +1,5 @@
-// The premultiplying rows, fast and portable, against value * alpha / 255 by division: every
-// value with every alpha, at every alignment, with every tail after the groups of four.
+// The premultiplying rows on every road against value * alpha / 255 by division: every value
+// with every alpha, at every alignment, with every tail after the SIMD groups.
 #include "png/premultiply.h"
 
 #include <gtest/gtest.h>
@@ -53,26 +53,12 @@ Bytes Expected(const Bytes& in, bool swap) {
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardBytes = 19;
 
-struct InPlaceRow {
-    const char* name;
-    void (*row)(uint8_t*, size_t);
-};
-const InPlaceRow kInPlaceRows[] = {{"fast", PremultiplyBgraRow},
-                                   {"portable", PremultiplyBgraRowPortable}};
-
-struct ConvertingRow {
-    const char* name;
-    void (*row)(const uint8_t*, uint8_t*, size_t);
-};
-const ConvertingRow kConvertingRows[] = {{"fast", RgbaToPremultipliedBgraRow},
-                                         {"portable", RgbaToPremultipliedBgraRowPortable}};
-
 // Runs an in-place row over pixels placed offset bytes into a guarded buffer; returns the
 // pixels and checks the guards.
-Bytes RunInPlace(const InPlaceRow& r, const Bytes& pixels, size_t offset) {
+Bytes RunInPlace(const PremultiplyRoad& r, const Bytes& pixels, size_t offset) {
     Bytes buffer(offset + pixels.size() + kGuardBytes, kGuard);
     std::copy(pixels.begin(), pixels.end(), buffer.begin() + offset);
-    r.row(buffer.data() + offset, pixels.size() / 4);
+    r.inPlace(buffer.data() + offset, pixels.size() / 4);
     for (size_t i = 0; i < offset; ++i) EXPECT_EQ(buffer[i], kGuard) << r.name << " before";
     for (size_t i = offset + pixels.size(); i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], kGuard) << r.name << " after";
@@ -81,41 +67,57 @@ Bytes RunInPlace(const InPlaceRow& r, const Bytes& pixels, size_t offset) {
 
 // The same for a converting row, its output offset bytes into the guarded buffer and its
 // input one byte further on (PNG rows follow a filter byte).
-Bytes RunConverting(const ConvertingRow& r, const Bytes& pixels, size_t offset) {
+Bytes RunConverting(const PremultiplyRoad& r, const Bytes& pixels, size_t offset) {
     Bytes input(offset + 1 + pixels.size());
     std::copy(pixels.begin(), pixels.end(), input.begin() + offset + 1);
     Bytes buffer(offset + pixels.size() + kGuardBytes, kGuard);
-    r.row(input.data() + offset + 1, buffer.data() + offset, pixels.size() / 4);
+    r.converting(input.data() + offset + 1, buffer.data() + offset, pixels.size() / 4);
     for (size_t i = 0; i < offset; ++i) EXPECT_EQ(buffer[i], kGuard) << r.name << " before";
     for (size_t i = offset + pixels.size(); i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], kGuard) << r.name << " after";
     return Bytes(buffer.begin() + offset, buffer.begin() + offset + pixels.size());
 }
 
-TEST(PremultiplyRows, EveryValueWithEveryAlphaAtEveryAlignment) {
+TEST(PremultiplyRows, EveryRoadTakesEveryValueWithEveryAlphaAtEveryAlignment) {
     const Bytes pixels = EveryPair();
     const Bytes inPlace = Expected(pixels, false), converted = Expected(pixels, true);
-    for (size_t offset = 0; offset < 16; ++offset) {
-        for (const InPlaceRow& r : kInPlaceRows)
+    for (const PremultiplyRoad& r : PremultiplyRoads()) {
+        for (size_t offset = 0; offset < 32; ++offset) {
             EXPECT_EQ(RunInPlace(r, pixels, offset), inPlace) << r.name << " offset " << offset;
-        for (const ConvertingRow& r : kConvertingRows)
             EXPECT_EQ(RunConverting(r, pixels, offset), converted)
                 << r.name << " offset " << offset;
+        }
     }
 }
 
-TEST(PremultiplyRows, EveryTailLengthTouchesOnlyItsPixels) {
+TEST(PremultiplyRows, EveryRoadTouchesOnlyItsPixelsWhateverTheTail) {
     for (size_t count = 0; count <= 40; ++count) {
         const Bytes pixels = RandomPixels(count, unsigned(count));
         const Bytes inPlace = Expected(pixels, false), converted = Expected(pixels, true);
-        for (size_t offset = 0; offset < 4; ++offset) {
-            for (const InPlaceRow& r : kInPlaceRows)
+        for (const PremultiplyRoad& r : PremultiplyRoads()) {
+            for (size_t offset = 0; offset < 4; ++offset) {
                 EXPECT_EQ(RunInPlace(r, pixels, offset), inPlace) << r.name << " count " << count;
-            for (const ConvertingRow& r : kConvertingRows)
                 EXPECT_EQ(RunConverting(r, pixels, offset), converted)
                     << r.name << " count " << count;
+            }
         }
     }
+}
+
+// The rows themselves, and the road they should take on x86-64: AVX2 where the processor
+// has it, SSE2 otherwise.
+TEST(PremultiplyRows, TheRowsGiveTheSameBytesOnTheFastestRoad) {
+    const Bytes pixels = RandomPixels(37, 5);
+    Bytes inPlace = pixels, converted(pixels.size());
+    PremultiplyBgraRow(inPlace.data(), 37);
+    RgbaToPremultipliedBgraRow(pixels.data(), converted.data(), 37);
+    EXPECT_EQ(inPlace, Expected(pixels, false));
+    EXPECT_EQ(converted, Expected(pixels, true));
+    const std::vector<PremultiplyRoad> roads = PremultiplyRoads();
+    EXPECT_STREQ(roads.front().name, "portable");
+#if defined(__x86_64__) && defined(__GNUC__)
+    EXPECT_STREQ(roads.back().name, __builtin_cpu_supports("avx2") ? "avx2" : "sse2");
+#endif
 }
 
 }  // namespace
