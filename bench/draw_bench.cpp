@@ -37,9 +37,7 @@
 
 namespace {
 
-// Where the stamp program puts its stamp in these runs: centred in its 640 x 480 window.
-constexpr int kStampX = 320 - 96 / 2, kStampY = 240 - 96 / 2;
-
+// The full path of one of the program's pictures.
 std::string Asset(const char* name) {
     return AssetsDir() + "/" + name;
 }
@@ -63,14 +61,15 @@ int reportPipe = -1;   // read: one ChildReport per child
 constexpr int kProbe = 10;
 COLORREF probeColor = CLR_INVALID;
 
+// The CPU seconds this process has used.
 double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// libpng's decode of a whole file into a malloc'd buffer; false on failure. The buffers
-// live outside the frame that calls setjmp.
+// A file decoded by libpng, its rows without filter bytes in one malloc'd buffer; held
+// outside the frame that calls setjmp.
 struct LibpngFile {
     unsigned char* pixels = nullptr;
     png_bytep* rows = nullptr;
@@ -79,6 +78,7 @@ struct LibpngFile {
     int channels = 0;
 };
 
+// Decodes a whole file into d; false on failure, with everything released.
 bool LibpngDecodeFile(const std::string& path, LibpngFile& d) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
@@ -319,39 +319,47 @@ void FillPremultiplied(ImageHandle image, Surface& out) {
     }
 }
 
+// The stamp as a press in the middle of the 640 x 480 window draws it, and the background
+// as the program draws it, at the top-left corner.
 struct DrawInput {
     const char* name;
-    bool stamp;  // else the background
-    int x, y;
+    bool stamp;
+    POINT Position() const {
+        if (!stamp) return POINT{0, 0};
+        return POINT{320 - GetImageSizeX(TheScene().stamp) / 2,
+                     240 - GetImageSizeY(TheScene().stamp) / 2};
+    }
 };
 
-const DrawInput kDrawInputs[] = {
-    {"stamp", true, kStampX, kStampY},
-    {"london", false, 0, 0},
-};
+const DrawInput kDrawInputs[] = {{"stamp", true}, {"london", false}};
 
+// The loaded picture an input draws.
 ImageHandle ImageOf(const DrawInput& in) {
     return in.stamp ? TheScene().stamp : TheScene().background;
 }
 
+// DrawImage onto the canvas, again and again at the same place.
 void BM_DrawImage(benchmark::State& state, const DrawInput* in) {
     const ImageHandle image = ImageOf(*in);
+    const POINT at = in->Position();
     for (auto _ : state) {
-        DrawImage(image, in->x, in->y);
+        DrawImage(image, at.x, at.y);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * GetImageSizeX(image) * GetImageSizeY(image));
 }
 
+// pixman's OVER of what DrawImage blends, onto a copy of the canvas at the same place.
 void BM_PixmanOver(benchmark::State& state, const DrawInput* in) {
     const ImageHandle image = ImageOf(*in);
     const int w = GetImageSizeX(image), h = GetImageSizeY(image);
+    const POINT at = in->Position();
     Surface canvas(2048, 2048), source(w, h);
     CopyCanvas(canvas);
     FillPremultiplied(image, source);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, canvas.image, 0, 0, 0, 0,
-                                 in->x, in->y, w, h);
+                                 at.x, at.y, w, h);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * w * h);
@@ -362,24 +370,28 @@ void BM_PixmanOver(benchmark::State& state, const DrawInput* in) {
 std::string VerifyDraw(const DrawInput& in) {
     const ImageHandle image = ImageOf(in);
     const int w = GetImageSizeX(image), h = GetImageSizeY(image);
+    const POINT at = in.Position();
     Surface reference(2048, 2048), source(w, h), drawn(2048, 2048);
     CopyCanvas(reference);
     FillPremultiplied(image, source);
     pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, reference.image, 0, 0, 0, 0,
-                             in.x, in.y, w, h);
-    DrawImage(image, in.x, in.y);
+                             at.x, at.y, w, h);
+    DrawImage(image, at.x, at.y);
     CopyCanvas(drawn);
-    for (int y = in.y; y < in.y + h; ++y) {
-        if (std::memcmp(reference.Row(y) + in.x, drawn.Row(y) + in.x, size_t(w) * 4) != 0)
+    for (int y = at.y; y < at.y + h; ++y) {
+        if (std::memcmp(reference.Row(y) + at.x, drawn.Row(y) + at.x, size_t(w) * 4) != 0)
             return std::string("DrawImage of ") + in.name + " differs from pixman's OVER";
     }
     return "";
 }
 
+// Stands in for a benchmark that cannot run, with the reason.
 void Fail(benchmark::State& state, const char* error) {
     state.SkipWithError(error);
 }
 
+// Chooses the in-memory display, notes the colour the start-up must show, forks the zygote,
+// checks both drawings against pixman's and registers every benchmark.
 void Register() {
     // Before the first library call: tests and benchmarks draw on the in-memory display.
     setenv("ORVIK_DRIVER", "headless", 1);
