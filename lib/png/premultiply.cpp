@@ -58,6 +58,7 @@ inline __m128i PremultiplyFour(__m128i v, __m128i even) {
     return _mm_or_si128(evenProduct, _mm_and_si128(oddProduct, highBytes));
 }
 
+// The 16-bit lanes of the even bytes.
 inline __m128i EvenBytes(__m128i v) {
     return _mm_and_si128(v, _mm_set1_epi16(0x00FF));
 }
@@ -92,6 +93,7 @@ void InPlaceSse2(uint8_t* pixels, size_t count) {
     InPlacePortable(pixels + 4 * i, count - i);
 }
 
+// Groups of four pixels.
 void ConvertingSse2(const uint8_t* rgba, uint8_t* bgra, size_t count) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -121,10 +123,12 @@ __attribute__((target("avx2"))) inline __m256i PremultiplyEight(__m256i v, __m25
     return _mm256_or_si256(evenProduct, _mm256_and_si256(oddProduct, highBytes));
 }
 
+// The 16-bit lanes of the even bytes.
 __attribute__((target("avx2"))) inline __m256i EvenBytes(__m256i v) {
     return _mm256_and_si256(v, _mm256_set1_epi16(0x00FF));
 }
 
+// The even bytes with the two of each pixel traded.
 __attribute__((target("avx2"))) inline __m256i EvenBytesSwapped(__m256i v) {
     const __m256i even = EvenBytes(v);
     return _mm256_or_si256(_mm256_srli_epi32(even, 16), _mm256_slli_epi32(even, 16));
@@ -151,6 +155,7 @@ __attribute__((target("avx2"))) void InPlaceAvx2(uint8_t* pixels, size_t count) 
     InPlacePortable(pixels + 4 * i, count - i);
 }
 
+// Steps of eight pixels.
 __attribute__((target("avx2"))) void ConvertingAvx2(const uint8_t* rgba, uint8_t* bgra,
                                                     size_t count) {
     size_t i = 0;
@@ -173,6 +178,7 @@ const PremultiplyRoad& FastestRoad() {
 
 }  // namespace
 
+// Portable first, then SSE2 where the build targets it, then AVX2 where the processor has it.
 std::vector<PremultiplyRoad> PremultiplyRoads() {
     std::vector<PremultiplyRoad> roads = {{"portable", InPlacePortable, ConvertingPortable}};
 #if defined(__SSE2__)
@@ -184,10 +190,12 @@ std::vector<PremultiplyRoad> PremultiplyRoads() {
     return roads;
 }
 
+// The in-place row of the fastest road.
 void PremultiplyBgraRow(uint8_t* pixels, size_t count) {
     FastestRoad().inPlace(pixels, count);
 }
 
+// The converting row of the fastest road.
 void RgbaToPremultipliedBgraRow(const uint8_t* rgba, uint8_t* bgra, size_t count) {
     FastestRoad().converting(rgba, bgra, count);
 }
