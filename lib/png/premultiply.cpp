@@ -108,14 +108,17 @@ void ConvertingSse2(const uint8_t* rgba, uint8_t* bgra, size_t count) {
 
 #if defined(ORVIK_PREMULTIPLY_AVX2)
 
-// Eight pixels, v, whose even bytes are the 16-bit lanes of even.
+// Eight pixels, v, whose even bytes are the 16-bit lanes of even. A byte shuffle puts each
+// pixel's alpha into both of its 16-bit lanes at once.
 __attribute__((target("avx2"))) inline __m256i PremultiplyEight(__m256i v, __m256i even) {
     const __m256i highBytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
     const __m256i alphaBy255 = _mm256_set1_epi32(0x00FF0000);
     const __m256i reciprocal = _mm256_set1_epi16(static_cast<short>(0x8081));
-    const __m256i alpha = _mm256_srli_epi32(v, 24);
-    __m256i evenProduct =
-        _mm256_mullo_epi16(even, _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
+    const __m256i spreadAlpha =
+        _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                         7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i alpha = _mm256_shuffle_epi8(v, spreadAlpha);
+    __m256i evenProduct = _mm256_mullo_epi16(even, alpha);
     __m256i oddProduct =
         _mm256_mullo_epi16(_mm256_srli_epi16(v, 8), _mm256_or_si256(alpha, alphaBy255));
     evenProduct = _mm256_srli_epi16(_mm256_mulhi_epu16(evenProduct, reciprocal), 7);
