@@ -60,6 +60,7 @@ BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hD
     Span xs = ClipSpan(xoriginDest, int64_t{xoriginDest} + wDest, dst->width);
     Span ys = ClipSpan(yoriginDest, int64_t{yoriginDest} + hDest, dst->height);
     if (xs.Empty() || ys.Empty()) return TRUE;
+    AddDamage(*LookupDC(hdcDest), xs, ys);
 
     int count = xs.end - xs.begin;
     bool straight = wSrc == wDest && hSrc == hDest;

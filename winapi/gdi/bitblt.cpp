@@ -32,6 +32,8 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 
     int count = static_cast<int>(ox1 - ox0);
     int dx = static_cast<int>(x + ox0), sx = static_cast<int>(x1 + ox0);
+    AddDamage(*LookupDC(hdc), Span{dx, dx + count},
+              Span{static_cast<int>(y + oy0), static_cast<int>(y + oy1)});
     bool bytewise = SameLayout(src->format, dst->format) && src->format.bitsPerPixel >= 8;
     size_t bytesPerPixel = static_cast<size_t>(src->format.bitsPerPixel / 8);
     std::vector<uint32_t> line(bytewise ? 0 : static_cast<size_t>(count));

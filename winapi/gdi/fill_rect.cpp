@@ -20,6 +20,7 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     Span xs = ClipSpan(lprc->left, lprc->right, b->width);
     Span ys = ClipSpan(lprc->top, lprc->bottom, b->height);
     if (xs.Empty() || ys.Empty()) return 1;
+    AddDamage(*dc, xs, ys);
 
     uint32_t colour = BgrxFromColorref(brush->log.lbColor);
     int count = xs.end - xs.begin;

@@ -80,6 +80,7 @@ struct DeviceContext : GdiObject {
     HPEN pen = nullptr;
     HFONT font = nullptr;
     COLORREF textColor = RGB(0, 0, 0);
+    RECT damage{};  // window DCs: bounds of the pixels written since USER last took them
 };
 
 }  // namespace winapi::gdi

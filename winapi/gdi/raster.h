@@ -29,4 +29,19 @@ inline Span ClipSpan(int64_t begin, int64_t end, int limit) {
     return b >= e ? Span{0, 0} : Span{static_cast<int>(b), static_cast<int>(e)};
 }
 
+// Adds the pixels [xs) x [ys) that drawing wrote to a window DC's damage, so USER presents
+// them; other DCs keep none.
+inline void AddDamage(DeviceContext& dc, Span xs, Span ys) {
+    if (dc.kind != Kind::WindowDC || xs.Empty() || ys.Empty()) return;
+    RECT written = {xs.begin, ys.begin, xs.end, ys.end};
+    if (dc.damage.left >= dc.damage.right || dc.damage.top >= dc.damage.bottom) {
+        dc.damage = written;
+        return;
+    }
+    dc.damage.left = std::min(dc.damage.left, written.left);
+    dc.damage.top = std::min(dc.damage.top, written.top);
+    dc.damage.right = std::max(dc.damage.right, written.right);
+    dc.damage.bottom = std::max(dc.damage.bottom, written.bottom);
+}
+
 }  // namespace winapi::gdi

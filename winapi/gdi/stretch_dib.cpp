@@ -61,9 +61,13 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     std::vector<uint32_t> decoded(static_cast<size_t>(spanEnd - spanBegin));
     std::vector<uint32_t> line(static_cast<size_t>(count));
     bool straight = SrcWidth == DestWidth;
+    // Rows whose source row lies inside the DIB are contiguous too; they bound the damage.
+    Span written{0, 0};
     for (int y = ys.begin; y < ys.end; ++y) {
         int64_t sy = top + nearest(y - int64_t{yDest}, SrcHeight, DestHeight);
         if (sy < 0 || sy >= dib.height) continue;
+        if (written.Empty()) written.begin = y;
+        written.end = y + 1;
         const uint8_t* row = sourceRow(sy);
         uint8_t* out = dst->Row(y);
         if (straight) {
@@ -79,5 +83,6 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
         }
         EncodeRow(dst->format, line.data(), count, out, first);
     }
+    AddDamage(*LookupDC(hdc), Span{first, last + 1}, written);
     return SrcHeight;
 }

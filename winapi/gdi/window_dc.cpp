@@ -39,6 +39,7 @@ bool ResizeWindowDC(HDC hdc, int width, int height) {
         std::memcpy(surface->Row(y), old.Row(y), rowBytes);
     dc->bitmap = surface.get();
     dc->surface = std::move(surface);
+    dc->damage = RECT{0, 0, width, height};
     return true;
 }
 
@@ -49,6 +50,17 @@ SurfaceView GetWindowDCSurface(HDC hdc) {
     if (dc == nullptr) return SurfaceView{nullptr, 0, 0, 0};
     const Bitmap& s = *dc->surface;
     return SurfaceView{s.pixels.get(), s.width, s.height, s.stride};
+}
+
+// Takes and clears the window DC's damage; false with an empty rect when there is none or
+// hdc is not a window DC.
+bool TakeWindowDCDamage(HDC hdc, RECT* rect) {
+    auto lock = LockGdi();
+    auto* dc = LookupAs<DeviceContext>(hdc, Kind::WindowDC);
+    RECT damage = dc == nullptr ? RECT{} : dc->damage;
+    if (dc != nullptr) dc->damage = RECT{};
+    if (rect != nullptr) *rect = damage;
+    return damage.left < damage.right && damage.top < damage.bottom;
 }
 
 // Releases a window DC and its surface; other handles are ignored.

@@ -24,6 +24,11 @@ bool ResizeWindowDC(HDC dc, int width, int height);
 // The current surface of a window DC (bits null for any other handle).
 SurfaceView GetWindowDCSurface(HDC dc);
 
+// Takes the bounds of the surface pixels drawing wrote (or a resize renewed) since the last
+// call, leaving none behind: true with *rect set when there are any, false with *rect
+// emptied when there are none or dc is not a window DC.
+bool TakeWindowDCDamage(HDC dc, RECT* rect);
+
 // Releases a window DC and its surface, when its window is destroyed.
 void DeleteWindowDC(HDC dc);
 
