@@ -2,7 +2,8 @@
 // Every window draws into its own window DC, whose surface GDI keeps. The update region
 // is kept as its bounding box. Pixels reach the driver when EndPaint or ReleaseDC ends
 // drawing, and at every pump for a window whose DC GetDC handed out and that is still in
-// use (always so for CS_OWNDC, whose DC is never given back).
+// use (always so for CS_OWNDC, whose DC is never given back): then only what GDI says
+// drawing wrote since the last present goes, so an idle pump sends nothing.
 #include <algorithm>
 #include <cstring>
 
@@ -79,22 +80,26 @@ void InvalidateClient(Window& window, const RECT* rect, bool erase) {
     if (erase) window.eraseDue = true;
 }
 
-// Hands a client rectangle of the window's surface to the driver, if the window is shown
-// and has ever been drawn on.
+// Hands a client rectangle of the window's surface to the driver, together with whatever
+// drawing wrote since the last present, if the window is shown and has ever been drawn on.
+// A hidden window keeps its damage for when it is shown.
 void Present(Window& window, const RECT& rect) {
     if (window.dc == nullptr || !IsShown(window)) return;
+    RECT area = rect;
+    RECT damage;
+    if (TakeWindowDCDamage(window.dc, &damage)) UnionRect(&area, &area, &damage);
     SurfaceView surface = GetWindowDCSurface(window.dc);
     if (surface.bits == nullptr) return;
-    RECT area = ClientBounds(window);
     RECT bounds = {0, 0, surface.width, surface.height};
-    if (!IntersectRect(&area, &area, &rect) || !IntersectRect(&area, &area, &bounds)) return;
+    RECT client = ClientBounds(window);
+    if (!IntersectRect(&area, &area, &client) || !IntersectRect(&area, &area, &bounds)) return;
     CurrentDriver().Present(window.handle, surface, area);
 }
 
-// Presents the whole client area of every window of the thread whose DC is in use.
+// Presents what drawing changed in every shown window of the thread whose DC is in use.
 void PresentHeldSurfaces() {
     for (const WindowPtr& window : ThreadWindows(GetCurrentThreadId())) {
-        if (window->dcHeld) Present(*window, ClientBounds(*window));
+        if (window->dcHeld) Present(*window, RECT{});
     }
 }
 

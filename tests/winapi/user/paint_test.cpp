@@ -118,6 +118,30 @@ TEST_F(Paint, AnOwnDcIsTheSameEveryTimeAndReachesTheScreenAtTheNextPump) {
     EXPECT_EQ(PresentedPixel(hwnd, 5, 5), kRed) << "drawing outside WM_PAINT, shown at the pump";
 }
 
+TEST_F(Paint, AHeldDcIsPresentedAtAPumpOnlyWhenDrawingChangedIt) {
+    ASSERT_NE(RegisterRecorder(u"own dc", CS_OWNDC, nullptr), 0);
+    HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, u"own dc");
+    HDC dc = GetDC(hwnd);
+    Pump();
+    winapi::testing::ScreenWindow screen;
+    ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
+    const int settled = screen.presents;
+    MSG msg;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
+    EXPECT_EQ(screen.presents, settled) << "an idle pump presents nothing";
+
+    Fill(dc, RECT{30, 20, 50, 40}, kGreen);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
+    EXPECT_EQ(screen.presents, settled + 1);
+    EXPECT_EQ(PresentedPixel(hwnd, 39, 29), kGreen) << "the clipped fill reached the screen";
+    EXPECT_EQ(PresentedPixel(hwnd, 29, 19), kBlack);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
+    EXPECT_EQ(screen.presents, settled + 1) << "the damage was taken";
+}
+
 TEST_F(Paint, ReleaseDcPresents) {
     HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30);
     Pump();

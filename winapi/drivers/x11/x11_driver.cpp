@@ -357,8 +357,9 @@ void X11Driver::SendLocked(NativeWindow& window, const RECT& box) {
     }
 }
 
-// USER presents the whole client area at every pump, most often unchanged: only rows that
-// differ from what the server was last sent, and what it lost, go out.
+// Besides what drawing changed, USER presents whole painted regions after WM_PAINT,
+// EndPaint and ReleaseDC, often unchanged: only rows that differ from what the server was
+// last sent, and what it lost, go out.
 void X11Driver::Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = windows_.find(hwnd);
