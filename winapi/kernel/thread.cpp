@@ -1,6 +1,10 @@
 // Thread identity and sleeping.
 #include <windows.h>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -10,6 +14,17 @@ namespace {
 std::atomic<DWORD> nextThreadId{1};
 // Assigned on a thread's first call; a forked child keeps its parent's value.
 thread_local DWORD currentThreadId = 0;
+
+// Linux lets a sleep end up to the thread's timer slack (50 us by default) late; the
+// smallest slack keeps Sleep(1) close to 1 ms. Set once per thread.
+void TightenTimerSlack() {
+#if defined(__linux__)
+    thread_local bool tightened = false;
+    if (tightened) return;
+    tightened = true;
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
 
 }  // namespace
 
@@ -21,5 +36,6 @@ DWORD GetCurrentThreadId(void) {
 
 // Suspends the calling thread for at least the given number of milliseconds.
 void Sleep(DWORD dwMilliseconds) {
+    TightenTimerSlack();
     std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,18 @@ TEST(Sleep, WaitsAtLeastTheGivenTime) {
     const auto start = std::chrono::steady_clock::now();
     Sleep(20);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+TEST(Sleep, TightensTheTimerSlackOfANewThreadOnItsFirstSleep) {
+    long slack = -1;
+    std::thread sleeper([&] {
+        // A thread starts with its creator's slack, which an earlier Sleep may have changed.
+        prctl(PR_SET_TIMERSLACK, 50000UL, 0UL, 0UL, 0UL);
+        Sleep(0);
+        slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    });
+    sleeper.join();
+    EXPECT_EQ(slack, 1) << "in nanoseconds, the least there is";
 }
 
 TEST(LastError, IsPerThread) {
