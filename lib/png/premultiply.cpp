@@ -3,7 +3,9 @@
 // the few pixels past the last whole group take the portable road.
 #include "png/premultiply.h"
 
-#if defined(__SSE2__)
+// Every x86-64 compiler has SSE2; MSVC just does not say so with __SSE2__.
+#if defined(__SSE2__) || defined(_M_X64)
+#define ORVIK_PREMULTIPLY_SSE2 1
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -43,7 +45,7 @@ void ConvertingPortable(const uint8_t* rgba, uint8_t* bgra, size_t count) {
 // step, or steps where each pixel is either, measured slower: the branch is taken less
 // predictably.)
 
-#if defined(__SSE2__)
+#if defined(ORVIK_PREMULTIPLY_SSE2)
 
 // Four pixels, v, whose even bytes are the 16-bit lanes of even.
 inline __m128i PremultiplyFour(__m128i v, __m128i even) {
@@ -184,7 +186,7 @@ const PremultiplyRoad& FastestRoad() {
 // Portable first, then SSE2 where the build targets it, then AVX2 where the processor has it.
 std::vector<PremultiplyRoad> PremultiplyRoads() {
     std::vector<PremultiplyRoad> roads = {{"portable", InPlacePortable, ConvertingPortable}};
-#if defined(__SSE2__)
+#if defined(ORVIK_PREMULTIPLY_SSE2)
     roads.push_back({"sse2", InPlaceSse2, ConvertingSse2});
 #endif
 #if defined(ORVIK_PREMULTIPLY_AVX2)
