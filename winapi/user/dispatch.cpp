@@ -28,14 +28,17 @@ BOOL TranslateMessage(const MSG* lpMsg) {
 
 // Calls the procedure of the message's window and returns its result; 0 for a message
 // without a window or for a window that is not the calling thread's. After WM_PAINT the
-// region that was to be painted is presented, however the procedure painted it.
+// region that was to be painted is presented, however the procedure painted it, unless
+// EndPaint already did.
 LRESULT DispatchMessageW(const MSG* lpMsg) {
     if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
     auto window = OwnWindow(lpMsg->hwnd);
     if (window == nullptr) return 0;
     RECT due = window->update;
+    unsigned ended = window->paintsEnded;
     LRESULT result = Send(*window, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-    if (lpMsg->message == WM_PAINT && !window->destroyed) Present(*window, due);
+    if (lpMsg->message == WM_PAINT && !window->destroyed && window->paintsEnded == ended)
+        Present(*window, due);
     return result;
 }
 

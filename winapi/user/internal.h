@@ -72,7 +72,8 @@ struct Window {
     bool eraseDue = false;
     RECT eraseArea = {};  // what DefWindowProcW(WM_ERASEBKGND) fills while BeginPaint erases
     HDC dc = nullptr;
-    bool dcHeld = false;  // given out by GetDC and not released: presented at every pump
+    bool dcHeld = false;       // given out by GetDC and not released: presented at every pump
+    unsigned paintsEnded = 0;  // EndPaint calls, so WM_PAINT does not present twice
 };
 
 using WindowPtr = std::shared_ptr<Window>;

@@ -204,6 +204,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     auto window = OwnWindow(hWnd);
     if (window == nullptr || lpPaint == nullptr) return FALSE;
     Present(*window, lpPaint->rcPaint);
+    ++window->paintsEnded;
     return TRUE;
 }
 

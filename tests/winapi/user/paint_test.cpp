@@ -81,6 +81,23 @@ TEST_F(Paint, PaintedPixelsReachTheScreen) {
         << "showing asks for erasing, a class without a brush leaves it undone";
 }
 
+TEST_F(Paint, APaintEndedByEndPaintIsPresentedOnce) {
+    COLORREF color = kGreen;
+    PaintWith(&color);
+    HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20);
+    Pump();
+    winapi::testing::ScreenWindow screen;
+    ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
+    const int before = screen.presents;
+    color = kRed;
+    RECT part = {5, 5, 10, 10};
+    InvalidateRect(hwnd, &part, FALSE);
+    Pump();
+    ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
+    EXPECT_EQ(screen.presents, before + 1) << "EndPaint's, not DispatchMessageW's too";
+    EXPECT_EQ(PresentedPixel(hwnd, 7, 7), kRed);
+}
+
 TEST_F(Paint, ADispatchedPaintReachesTheScreenEvenWithoutEndPaint) {
     hook = [this](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message != WM_PAINT) return std::nullopt;
