@@ -272,7 +272,7 @@ void X11Driver::SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) {
 }
 
 // A shared-memory image when the server offers it and can attach the segment (a remote
-// server cannot), else a plain one.
+// server cannot), else a plain one. The server has nothing of the window yet: all stale.
 bool X11Driver::MakeImageLocked(NativeWindow& window, int width, int height) {
     FreeImageLocked(window);
     auto w = static_cast<unsigned>(width);
@@ -319,7 +319,10 @@ bool X11Driver::MakeImageLocked(NativeWindow& window, int width, int height) {
             return false;
         }
     }
-    window.direct = SurfaceLayout(*window.image);
+    if (!SurfaceLayout(*window.image)) {
+        window.shadow.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    }
+    window.stale = RECT{0, 0, width, height};
     return true;
 }
 
@@ -335,6 +338,7 @@ void X11Driver::FreeImageLocked(NativeWindow& window) {
     XDestroyImage(window.image);
     window.image = nullptr;
     window.shared = false;
+    window.shadow.clear();
 }
 
 // Sends a rectangle of the image; waits for a shared one to be taken, so that the next
@@ -353,9 +357,9 @@ void X11Driver::SendLocked(NativeWindow& window, const RECT& box) {
     }
 }
 
-// Copies the rectangle into the image and sends it. USER presents what drawing changed and
-// what the server lost (an Expose invalidates it), so rows are not compared with what was
-// sent before.
+// Besides what drawing changed, USER presents whole painted regions after WM_PAINT,
+// EndPaint and ReleaseDC, often unchanged: only rows that differ from what the server was
+// last sent, and what it lost, go out.
 void X11Driver::Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = windows_.find(hwnd);
@@ -368,23 +372,37 @@ void X11Driver::Present(HWND hwnd, const SurfaceView& surface, const RECT& rect)
     RECT area = {0, 0, surface.width, surface.height};
     if (!IntersectRect(&area, &area, &rect)) return;
     XImage& image = *window.image;
+    bool direct = window.shadow.empty();
     size_t bytes = static_cast<size_t>(area.right - area.left) * 4;
+    int first = area.bottom;
+    int last = area.top - 1;
     for (int y = area.top; y < area.bottom; ++y) {
         const uint8_t* source = surface.bits + static_cast<ptrdiff_t>(y) * surface.stride +
                                 static_cast<ptrdiff_t>(area.left) * 4;
-        if (window.direct) {
-            std::memcpy(reinterpret_cast<uint8_t*>(image.data) +
-                            static_cast<ptrdiff_t>(y) * image.bytes_per_line +
-                            static_cast<ptrdiff_t>(area.left) * 4,
-                        source, bytes);
-            continue;
+        auto* sent = direct ? reinterpret_cast<uint8_t*>(image.data) +
+                                  static_cast<ptrdiff_t>(y) * image.bytes_per_line +
+                                  static_cast<ptrdiff_t>(area.left) * 4
+                            : reinterpret_cast<uint8_t*>(window.shadow.data() +
+                                                         static_cast<ptrdiff_t>(y) * image.width +
+                                                         area.left);
+        if (std::memcmp(source, sent, bytes) == 0) continue;
+        std::memcpy(sent, source, bytes);
+        if (!direct) {
+            for (int x = area.left; x < area.right; ++x) {
+                const uint8_t* pixel = source + static_cast<ptrdiff_t>(x - area.left) * 4;
+                XPutPixel(&image, x, y, PixelLocked(pixel[2], pixel[1], pixel[0]));
+            }
         }
-        for (int x = area.left; x < area.right; ++x) {
-            const uint8_t* pixel = source + static_cast<ptrdiff_t>(x - area.left) * 4;
-            XPutPixel(&image, x, y, PixelLocked(pixel[2], pixel[1], pixel[0]));
-        }
+        first = std::min(first, y);
+        last = y;
     }
-    SendLocked(window, area);
+    RECT box = first <= last ? RECT{area.left, first, area.right, last + 1} : RECT{};
+    RECT lost;
+    if (IntersectRect(&lost, &window.stale, &area)) {
+        UnionRect(&box, &box, &lost);
+        if (SameRect(lost, window.stale)) SetRectEmpty(&window.stale);
+    }
+    if (!IsRectEmpty(&box)) SendLocked(window, box);
 }
 
 // The pixel value of a colour in the screen's visual; black or white for visuals
@@ -485,6 +503,7 @@ void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Acti
             const XExposeEvent& e = event.xexpose;
             Action action{Action::Kind::kRepaint, hwnd};
             action.rect = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
+            UnionRect(&window.stale, &window.stale, &action.rect);
             out.push_back(action);
             return;
         }

@@ -33,9 +33,10 @@ struct NativeWindow {
     // What the server was last sent, at the surface's size.
     XImage* image = nullptr;
     XShmSegmentInfo shm = {};
-    bool shared = false;        // image lives in a shared-memory segment
-    bool direct = false;        // image rows have the surface's layout and are copied as is
-    HWND savedFocus = nullptr;  // the focus when the window lost the server's focus
+    bool shared = false;           // image lives in a shared-memory segment
+    std::vector<uint32_t> shadow;  // last pixels sent, when the image has another format
+    RECT stale = {};               // what the server has lost: sent whatever the diff says
+    HWND savedFocus = nullptr;     // the focus when the window lost the server's focus
 };
 
 // An X event turned into what USER is told, delivered outside the driver's lock.
