@@ -80,26 +80,25 @@ void InvalidateClient(Window& window, const RECT* rect, bool erase) {
     if (erase) window.eraseDue = true;
 }
 
-// Hands a client rectangle of the window's surface to the driver, together with whatever
-// drawing wrote since the last present, if the window is shown and has ever been drawn on.
-// A hidden window keeps its damage for when it is shown.
+// Hands a client rectangle of the window's surface to the driver, if the window is shown
+// and has ever been drawn on.
 void Present(Window& window, const RECT& rect) {
     if (window.dc == nullptr || !IsShown(window)) return;
-    RECT area = rect;
-    RECT damage;
-    if (TakeWindowDCDamage(window.dc, &damage)) UnionRect(&area, &area, &damage);
     SurfaceView surface = GetWindowDCSurface(window.dc);
     if (surface.bits == nullptr) return;
+    RECT area = ClientBounds(window);
     RECT bounds = {0, 0, surface.width, surface.height};
-    RECT client = ClientBounds(window);
-    if (!IntersectRect(&area, &area, &client) || !IntersectRect(&area, &area, &bounds)) return;
+    if (!IntersectRect(&area, &area, &rect) || !IntersectRect(&area, &area, &bounds)) return;
     CurrentDriver().Present(window.handle, surface, area);
 }
 
-// Presents what drawing changed in every shown window of the thread whose DC is in use.
+// Presents what drawing changed since the last pump in every shown window of the thread
+// whose DC is in use; a hidden window keeps its damage for when it is shown.
 void PresentHeldSurfaces() {
     for (const WindowPtr& window : ThreadWindows(GetCurrentThreadId())) {
-        if (window->dcHeld) Present(*window, RECT{});
+        RECT damage;
+        if (window->dcHeld && IsShown(*window) && TakeWindowDCDamage(window->dc, &damage))
+            Present(*window, damage);
     }
 }
 
@@ -225,6 +224,7 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
     auto window = OwnWindow(hWnd);
     if (window == nullptr || hDC == nullptr || hDC != window->dc) return 0;
     SIZE size = ClientSize(*window);
+    winapi::TakeWindowDCDamage(hDC, nullptr);  // all of it is presented now
     Present(*window, RECT{0, 0, size.cx, size.cy});
     if ((window->windowClass->info.style & CS_OWNDC) == 0) window->dcHeld = false;
     return 1;
