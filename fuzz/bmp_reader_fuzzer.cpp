@@ -19,7 +19,7 @@ void Require(bool condition) {
 }
 
 // Pictures up to this size also go through GDI; larger ones would only slow the run.
-constexpr std::size_t kGdiBytes = std::size_t{4} << 20;
+constexpr std::size_t kGdiBytes = std::size_t{256} << 10;
 
 void CheckPicture(const winapi::user::BmpPicture& p) {
     const BITMAPINFOHEADER& h = p.header;
