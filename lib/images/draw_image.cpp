@@ -31,12 +31,8 @@ struct TableBitmapInfo {
 }  // namespace
 
 void DrawImageRect(SimpleCanvas& canvas, RECT rect, const ImageRecord* record) {
-    if (canvas.yAxisSign < 0) {
-        LONG top = rect.top;
-        rect.top = 1 - rect.bottom;
-        rect.bottom = 1 - top;
-    }
-    OffsetRect(&rect, canvas.originX, canvas.originY);
+    rect = canvas.MapRect(rect);
+    // Drawing moves a flipped rectangle once more, down by its own height.
     if (canvas.yAxisSign < 0) OffsetRect(&rect, 0, rect.bottom - rect.top);
 
     HDC target = canvas.GetOffscreenDC();
