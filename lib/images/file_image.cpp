@@ -30,7 +30,7 @@ ImageHandle LoadPng(const char* path) {
         }
     }
     if (bitmap == nullptr) ReportLoadFailure(path, __LINE__);
-    return RegisterImage(bitmap);
+    return RegisterImage(bitmap, AlphaForm::kPremultiplied);
 }
 
 // The target row for source row i: memory order kept for a negative height, else turned over.

@@ -15,10 +15,10 @@ ImageRecords& GetImageRegistry() {
     return TheImageRegistry().records;
 }
 
-ImageHandle RegisterImage(HBITMAP bitmap) {
+ImageHandle RegisterImage(HBITMAP bitmap, AlphaForm alpha) {
     ImageRecords& records = GetImageRegistry();
     ImageRegistry& registry = TheImageRegistry();
-    ImageRecord record = {bitmap, {}};
+    ImageRecord record = {bitmap, {}, alpha};
     GetObjectW(bitmap, sizeof(DIBSECTION), &record.dib);
     ImageHandle image = registry.nextHandle++;
     records.emplace(image, record);

@@ -7,9 +7,16 @@
 
 #include "orviklib.h"
 
+// How the colour of a 32-bit image relates to its alpha.
+enum class AlphaForm : bool {
+    kStraight,       // colour as seen, multiplied by alpha when drawn (blank and BMP images)
+    kPremultiplied,  // colour already multiplied by alpha (PNG images), blended as stored
+};
+
 struct ImageRecord {
     HBITMAP bitmap;  // owned; released by DeleteImage
     DIBSECTION dib;  // as GetObjectW described it at registration
+    AlphaForm alpha;
 };
 
 // A node-based map: records keep their address while registered (the cache points at one).
@@ -31,7 +38,7 @@ ImageRegistry& TheImageRegistry();
 ImageRecords& GetImageRegistry();
 
 // Files a fresh DIB section under the next handle and returns the handle.
-ImageHandle RegisterImage(HBITMAP bitmap);
+ImageHandle RegisterImage(HBITMAP bitmap, AlphaForm alpha = AlphaForm::kStraight);
 
 // The live record of image; an unregistered handle stops the program with a
 // message naming operation. Never null.
