@@ -4,9 +4,11 @@
 // LR_CREATEDIBSECTION, size 0 x 0 (the file's own). Null is returned for every other
 // request, for a file that cannot be opened or read or is larger than any picture
 // the reader accepts, for every file ParseBmpFile refuses, and when GDI cannot make
-// the section.
+// the section. Only a file that cannot be opened sets a last-error code, as the
+// platform's file opening does.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -19,10 +21,30 @@ namespace {
 // Room for the largest rows plus headers, tables and the odd trailing bytes.
 constexpr std::size_t kMaxFileBytes = winapi::user::kMaxBmpPixelBytes + (std::size_t{1} << 20);
 
-// Reads the whole file; false if it cannot be opened or read, or is too large.
+// The platform's code for a file that the C run-time could not open with error.
+DWORD OpenErrorCode(int error) {
+    switch (error) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return ERROR_ACCESS_DENIED;
+        default:
+            return ERROR_INVALID_PARAMETER;
+    }
+}
+
+// Reads the whole file; false if it cannot be opened (last error set) or read, or is
+// too large.
 bool ReadWholeFile(LPCWSTR path, std::vector<BYTE>& bytes) {
     FILE* file = _wfopen(path, u"rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        SetLastError(OpenErrorCode(errno));
+        return false;
+    }
     bool ok = true;
     std::size_t used = 0;
     try {

@@ -680,6 +680,25 @@ TEST(LoadImageW, OtherRequestsAndMissingFilesGiveNull) {
     DeleteObject(ok);
 }
 
+TEST(LoadImageW, AFileThatCannotBeOpenedSaysWhy) {
+    ScratchDir dir;
+    const std::u16string file = dir.Put("ok.bmp", Write(Rgb24()));
+    const struct {
+        std::u16string path;
+        DWORD error;
+    } rows[] = {
+        {file + u"x", ERROR_FILE_NOT_FOUND},
+        {file + u"/inner.bmp", ERROR_PATH_NOT_FOUND},  // a file where a folder should be
+    };
+    for (const auto& r : rows) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(LoadImageW(nullptr, r.path.c_str(), IMAGE_BITMAP, 0, 0,
+                             LR_CREATEDIBSECTION | LR_LOADFROMFILE),
+                  nullptr);
+        EXPECT_EQ(GetLastError(), r.error);
+    }
+}
+
 TEST(LoadImageW, NonAsciiFileName) {
     ScratchDir dir;
     HBITMAP bitmap = Load(dir.Put("\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.bmp", Write(Pal8())));
