@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to DecodePng as a file. An image it returns must
 // agree with its IHDR, carry only filter bytes the reader accepts, and have
-// every row byte readable.
+// every row byte readable; a refusal must leave a reason.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 33) {
         Input in{data, size, 0};
         Require(DecodePng(ReadInput, &in) == nullptr);
+        // Too short for the signature and IHDR: foreign, or a PNG cut in IHDR.
+        const PngError error = LastPngError();
+        Require(error == kPngNotPng || (size >= 8 && error == kPngBadHeader));
         return 0;
     }
     const uint32_t width = ReadBe32(data + 16);
@@ -56,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Input in{data, size, 0};
     PngImage* image = DecodePng(ReadInput, &in);
-    if (image == nullptr) return 0;
+    if (image == nullptr) {
+        Require(LastPngError() != kPngOk);
+        return 0;
+    }
+    Require(LastPngError() == kPngOk);
     Require(image->width == width && image->height == height);
     Require(data[24] == 8 && (data[25] & 3) == 2);
     Require(image->bytesPerPixel == ((data[25] & 4) != 0 ? 4 : 3));

@@ -8,27 +8,12 @@
 
 #include "png/inflate.h"
 
-// DecodePng returns null, having freed what it allocated, when:
-// - the signature and IHDR (33 bytes) cannot be read, the signature is wrong,
-//   IHDR's length is not 13 or its type not "IHDR";
-// - bit depth is not 8, colour type & 3 is not 2, or compression, filter or
-//   interlace method is not 0;
-// - a chunk header cannot be read (the file ends before IEND), a chunk is
-//   longer than kMaxChunkLength, or skipping a chunk fails;
-// - an IDAT is longer than kMaxIdatLength or shorter than 6 bytes, cannot be
-//   read whole, or has a bad zlib header (method not 8, window above 32 KB,
-//   preset dictionary);
-// - the row length or rows' total does not fit 32 bits, or the block cannot
-//   be allocated;
-// - an IDAT does not inflate to the end of its last block with exactly four
-//   bytes (the unchecked Adler-32) after it, or overflows the rows;
-// - IEND comes before any IDAT, or the IDATs did not fill every row;
-// - a filter byte is above 4, or the top row uses Average or Paeth.
-
 namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr uint32_t kHeaderSize = 33;  // signature + IHDR chunk with its CRC
+constexpr uint32_t kChunkHeaderSize = 8;  // length and type
+constexpr uint32_t kIhdrLength = 13;
+constexpr uint32_t kIhdrChunkSize = kChunkHeaderSize + kIhdrLength + 4;
 constexpr uint32_t kMaxIdatLength = 0x1400000;
 // Past this, length + 4 no longer fits a signed 32-bit file offset.
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFB;
@@ -37,6 +22,8 @@ constexpr uint32_t kZlibHeaderSize = 2;
 constexpr uint32_t kAdlerSize = 4;
 // The rows start right after the fields, in the same block.
 constexpr size_t kRowsOffset = sizeof(PngImage);
+
+thread_local PngError tLastError = kPngOk;
 
 enum Filter : unsigned char { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
@@ -54,6 +41,34 @@ uint32_t ReadBe32(const unsigned char* p) {
 // deflate, window of at most 32 KB, no preset dictionary. FCHECK is not tested.
 bool IsUsableZlibHeader(unsigned char cmf, unsigned char flg) {
     return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0;
+}
+
+// Returns why the reader refuses an IHDR whose five bytes after width and
+// height start at fields, or kPngOk when it takes it.
+PngError HeaderFieldsError(const unsigned char* fields) {
+    const unsigned char bitDepth = fields[0];
+    const unsigned char colourType = fields[1];
+    if (colourType == 0) return kPngGrey;
+    if (colourType == 3) return kPngPalette;
+    if (colourType == 4) return kPngGreyAlpha;
+    // Only the alpha bit matters once colour type & 3 is 2, so 10 and 14 pass.
+    if ((colourType & 3) != 2) return kPngBadHeader;
+    if (bitDepth == 16) return kPng16Bit;
+    if (bitDepth == 1 || bitDepth == 2 || bitDepth == 4) return kPngLowBitDepth;
+    if (bitDepth != 8 || fields[2] != 0 || fields[3] != 0) return kPngBadHeader;
+    if (fields[4] == 1) return kPngInterlaced;
+    return fields[4] == 0 ? kPngOk : kPngBadHeader;
+}
+
+// Returns why an IDAT's zlib stream stopped before its end: it goes on in the
+// next chunk when that is an IDAT, otherwise it is damaged. Reads the next
+// chunk header, which only this failure path does.
+PngError CutStreamError(PngReadCallback read, void* user) {
+    unsigned char next[kChunkHeaderSize];
+    if (read(next, kChunkHeaderSize, user) && std::memcmp(next + 4, "IDAT", 4) == 0) {
+        return kPngSplitStream;
+    }
+    return kPngBadData;
 }
 
 // Returns the Paeth prediction; |p - a|, |p - b|, |p - c| are rewritten
@@ -171,6 +186,90 @@ bool RowsTotal(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint32_t
     return true;
 }
 
+// Decodes as DecodePng does, storing the image in *out only on success;
+// returns the reason for a failure.
+PngError Decode(PngReadCallback read, void* user, PngImage** out) {
+    unsigned char signature[sizeof kSignature];
+    if (!read(signature, sizeof signature, user)) return kPngNotPng;
+    if (std::memcmp(signature, kSignature, sizeof kSignature) != 0) return kPngNotPng;
+    unsigned char ihdr[kIhdrChunkSize];
+    if (!read(ihdr, kIhdrChunkSize, user)) return kPngBadHeader;
+    if (ReadBe32(ihdr) != kIhdrLength || std::memcmp(ihdr + 4, "IHDR", 4) != 0) {
+        return kPngBadHeader;
+    }
+    const uint32_t width = ReadBe32(ihdr + 8);
+    const uint32_t height = ReadBe32(ihdr + 12);
+    const unsigned char* fields = ihdr + 16;
+    const PngError headerError = HeaderFieldsError(fields);
+    if (headerError != kPngOk) return headerError;
+    const unsigned char colourType = fields[1];
+    const unsigned char bytesPerPixel = (colourType & 4) != 0 ? 4 : 3;
+
+    std::unique_ptr<unsigned char, FreeDeleter> chunk;
+    uint32_t chunkCapacity = 0;
+    std::unique_ptr<PngImage, FreeDeleter> image;
+    uint32_t rowsTotal = 0;
+    uint32_t written = 0;
+    for (;;) {
+        unsigned char header[kChunkHeaderSize];
+        if (!read(header, kChunkHeaderSize, user)) return kPngBadChunk;
+        const uint32_t length = ReadBe32(header);
+        if (length > kMaxChunkLength) return kPngBadChunk;
+        if (std::memcmp(header + 4, "IDAT", 4) != 0) {
+            if (!read(nullptr, length + kCrcSize, user)) return kPngBadChunk;
+            if (std::memcmp(header + 4, "IEND", 4) == 0) break;
+            continue;
+        }
+
+        if (length > kMaxIdatLength) return kPngChunkTooLarge;
+        if (length + kCrcSize > chunkCapacity) {
+            // The old content is not needed, so no realloc copy.
+            chunk.reset();
+            chunk.reset(static_cast<unsigned char*>(std::malloc(length + kCrcSize)));
+            if (!chunk) return kPngOutOfMemory;
+            chunkCapacity = length + kCrcSize;
+        }
+        unsigned char* data = chunk.get();
+        if (!read(data, length + kCrcSize, user)) return kPngBadChunk;
+        if (length >= kZlibHeaderSize && !IsUsableZlibHeader(data[0], data[1])) {
+            return kPngBadData;
+        }
+        // Too short for a whole stream, but it may be where a split one starts.
+        if (length < kZlibHeaderSize + kAdlerSize) return CutStreamError(read, user);
+
+        if (!image) {
+            if (!RowsTotal(width, height, bytesPerPixel, &rowsTotal)) return kPngTooLarge;
+            image.reset(static_cast<PngImage*>(std::malloc(kRowsOffset + rowsTotal)));
+            if (!image) return kPngOutOfMemory;
+            image->width = width;
+            image->height = height;
+            image->bytesPerPixel = bytesPerPixel;
+        }
+
+        uint32_t outLength = rowsTotal - written;
+        uint32_t inLength = length - kZlibHeaderSize;
+        const int result = InflateBuffer(PngImageRows(image.get()) + written, &outLength,
+                                         data + kZlibHeaderSize, &inLength);
+        if (result == kInflateNeedInput) return CutStreamError(read, user);
+        if (result != kInflateOk) return kPngBadData;
+        // A stream whose Adler-32 is cut short may go on in the next IDAT.
+        const uint32_t trailer = length - kZlibHeaderSize - inLength;
+        if (trailer < kAdlerSize) return CutStreamError(read, user);
+        if (trailer > kAdlerSize) return kPngBadData;
+        written += outLength;
+    }
+
+    chunk.reset();
+    if (!image) return kPngBadChunk;
+    // Rows no IDAT reached have no content to unfilter.
+    if (written != rowsTotal) return kPngBadData;
+    const bool unfiltered =
+        bytesPerPixel == 3 ? UnfilterRows<3>(image.get()) : UnfilterRows<4>(image.get());
+    if (!unfiltered) return kPngBadFilter;
+    *out = image.release();
+    return kPngOk;
+}
+
 }  // namespace
 
 unsigned char* PngImageRows(PngImage* image) {
@@ -198,71 +297,65 @@ int StdioReadCallback(void* buffer, uint32_t count, void* user) {
 }
 
 PngImage* DecodePng(PngReadCallback read, void* user) {
-    unsigned char header[kHeaderSize];
-    if (!read(header, kHeaderSize, user)) return nullptr;
-    if (std::memcmp(header, kSignature, sizeof kSignature) != 0) return nullptr;
-    if (ReadBe32(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4) != 0) return nullptr;
-    const uint32_t width = ReadBe32(header + 16);
-    const uint32_t height = ReadBe32(header + 20);
-    const unsigned char bitDepth = header[24];
-    const unsigned char colourType = header[25];
-    if (bitDepth != 8 || (colourType & 3) != 2) return nullptr;
-    if (header[26] != 0 || header[27] != 0 || header[28] != 0) return nullptr;
-    // Only the alpha bit matters once colour type & 3 is 2, so 10 and 14 pass.
-    const unsigned char bytesPerPixel = (colourType & 4) != 0 ? 4 : 3;
+    PngImage* image = nullptr;
+    tLastError = Decode(read, user, &image);
+    return image;
+}
 
-    std::unique_ptr<unsigned char, FreeDeleter> chunk;
-    uint32_t chunkCapacity = 0;
-    std::unique_ptr<PngImage, FreeDeleter> image;
-    uint32_t rowsTotal = 0;
-    uint32_t written = 0;
-    for (;;) {
-        if (!read(header, 8, user)) return nullptr;
-        const uint32_t length = ReadBe32(header);
-        if (length > kMaxChunkLength) return nullptr;
-        if (std::memcmp(header + 4, "IDAT", 4) != 0) {
-            if (!read(nullptr, length + kCrcSize, user)) return nullptr;
-            if (std::memcmp(header + 4, "IEND", 4) == 0) break;
-            continue;
-        }
+PngError LastPngError() {
+    return tLastError;
+}
 
-        if (length > kMaxIdatLength) return nullptr;
-        if (length + kCrcSize > chunkCapacity) {
-            // The old content is not needed, so no realloc copy.
-            chunk.reset();
-            chunk.reset(static_cast<unsigned char*>(std::malloc(length + kCrcSize)));
-            if (!chunk) return nullptr;
-            chunkCapacity = length + kCrcSize;
-        }
-        unsigned char* data = chunk.get();
-        if (!read(data, length + kCrcSize, user)) return nullptr;
-        if (length < kZlibHeaderSize + kAdlerSize) return nullptr;
-        if (!IsUsableZlibHeader(data[0], data[1])) return nullptr;
-
-        if (!image) {
-            if (!RowsTotal(width, height, bytesPerPixel, &rowsTotal)) return nullptr;
-            image.reset(static_cast<PngImage*>(std::malloc(kRowsOffset + rowsTotal)));
-            if (!image) return nullptr;
-            image->width = width;
-            image->height = height;
-            image->bytesPerPixel = bytesPerPixel;
-        }
-
-        uint32_t outLength = rowsTotal - written;
-        uint32_t inLength = length - kZlibHeaderSize;
-        const int result = InflateBuffer(PngImageRows(image.get()) + written, &outLength,
-                                         data + kZlibHeaderSize, &inLength);
-        if (result != kInflateOk) return nullptr;
-        if (inLength + kZlibHeaderSize + kAdlerSize != length) return nullptr;
-        written += outLength;
+const char* PngErrorText(PngError error) {
+    switch (error) {
+        case kPngOk:
+            return "no error";
+        case kPngNotPng:
+            return "not a PNG file";
+        case kPngPalette:
+            return "palette PNG (colour type 3)";
+        case kPngGrey:
+            return "greyscale PNG (colour type 0)";
+        case kPngGreyAlpha:
+            return "greyscale PNG with alpha (colour type 4)";
+        case kPng16Bit:
+            return "16-bit PNG";
+        case kPngLowBitDepth:
+            return "PNG with 1, 2 or 4 bits per sample";
+        case kPngInterlaced:
+            return "interlaced PNG";
+        case kPngSplitStream:
+            return "PNG with its compressed data split over several IDAT chunks";
+        case kPngChunkTooLarge:
+            return "PNG with an IDAT chunk over 20 MiB";
+        case kPngTooLarge:
+            return "image too large";
+        case kPngBadHeader:
+            return "damaged PNG header";
+        case kPngBadChunk:
+            return "damaged or truncated PNG chunk";
+        case kPngBadData:
+            return "damaged compressed data";
+        case kPngBadFilter:
+            return "damaged row filter";
+        case kPngOutOfMemory:
+            return "out of memory";
     }
+    return "unknown PNG error";
+}
 
-    chunk.reset();
-    if (!image) return nullptr;
-    // Rows no IDAT reached have no content to unfilter.
-    if (written != rowsTotal) return nullptr;
-    const bool unfiltered =
-        bytesPerPixel == 3 ? UnfilterRows<3>(image.get()) : UnfilterRows<4>(image.get());
-    if (!unfiltered) return nullptr;
-    return image.release();
+bool IsConvertiblePngError(PngError error) {
+    switch (error) {
+        case kPngPalette:
+        case kPngGrey:
+        case kPngGreyAlpha:
+        case kPng16Bit:
+        case kPngLowBitDepth:
+        case kPngInterlaced:
+        case kPngSplitStream:
+        case kPngChunkTooLarge:
+            return true;
+        default:
+            return false;
+    }
 }

@@ -23,9 +23,58 @@ unsigned char* PngImageRows(PngImage* image);
 const unsigned char* PngImageRows(const PngImage* image);
 
 // Decodes one PNG through read; returns a new image the caller frees, or null
-// on any failure, having freed everything it allocated. Reads nothing past
-// the IEND chunk.
+// on any failure, having freed everything it allocated, with the reason left
+// for LastPngError. Reads nothing past the IEND chunk.
 PngImage* DecodePng(PngReadCallback read, void* user);
+
+// Why DecodePng returned null; the list of reasons lives here and nowhere else.
+// A failed read means the file ended early: callbacks do not tell an error
+// from the end of the file.
+enum PngError : int {
+    kPngOk = 0,  // the last decode on this thread succeeded (or none ran)
+    // Not a PNG at all.
+    kPngNotPng,  // the file is shorter than 8 bytes or lacks the signature
+    // PNGs of a kind the reader does not take (a converter can turn them into
+    // one it takes). The colour type is judged before the bit depth, so a
+    // low-depth grey or palette PNG is reported by its colour type.
+    kPngPalette,      // colour type 3
+    kPngGrey,         // colour type 0
+    kPngGreyAlpha,    // colour type 4
+    kPng16Bit,        // bit depth 16 on a colour type the reader takes
+    kPngLowBitDepth,  // bit depth 1, 2 or 4 on a colour type the reader takes
+    kPngInterlaced,   // interlace method 1
+    // One zlib stream spread over several IDAT chunks: an IDAT whose stream
+    // stops short, or that is too short to hold one, followed by another IDAT.
+    kPngSplitStream,
+    kPngChunkTooLarge,  // an IDAT above the reader's 20 MiB limit
+    kPngTooLarge,       // a row or the rows' total beyond 32 bits (no converter shrinks it)
+    // Damaged or malformed files.
+    // IHDR cut short, not the first chunk or not 13 bytes long, or with a colour
+    // type, bit depth, or compression, filter or interlace method no PNG has.
+    kPngBadHeader,
+    // A chunk cut short or longer than 2^31 - 5 bytes, no IEND, or IEND before
+    // any IDAT.
+    kPngBadChunk,
+    // In the IDATs: a zlib header other than deflate with a window of at most
+    // 32 KiB and no preset dictionary, damaged deflate data, a stream that stops
+    // short with no IDAT after it or runs on past its 4 Adler-32 bytes, or more
+    // or fewer row bytes than the image has.
+    kPngBadData,
+    kPngBadFilter,  // a filter byte above 4, or Average/Paeth on the top row
+    // The machine.
+    kPngOutOfMemory,
+};
+
+// The reason for the last DecodePng on the calling thread.
+PngError LastPngError();
+
+// A short English phrase for the reason, e.g. "palette PNG (colour type 3)",
+// "damaged compressed data"; never null.
+const char* PngErrorText(PngError error);
+
+// True for the reasons a converter fixes: a valid PNG of a kind or layout the
+// reader does not take.
+bool IsConvertiblePngError(PngError error);
 
 // PngReadCallback over a FILE* opened for binary reading (user is the FILE*).
 // A skip past the end of the file succeeds.

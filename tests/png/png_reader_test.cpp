@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "png_test_util.h"
@@ -39,6 +41,13 @@ void ExpectImage(const PngImage* image, const std::optional<Decoded>& expected) 
     EXPECT_EQ(Bytes(rows, rows + expected->rows.size()), expected->rows);
 }
 
+// Checks that the last decode on this thread left expected as its reason.
+void ExpectError(PngError expected) {
+    const PngError got = LastPngError();
+    EXPECT_EQ(got, expected) << "got \"" << PngErrorText(got) << "\", want \""
+                             << PngErrorText(expected) << "\"";
+}
+
 ImagePtr Decode(MemoryInput& input) {
     return ImagePtr(DecodePng(MemoryRead, &input));
 }
@@ -48,10 +57,16 @@ ImagePtr Decode(const Bytes& file) {
     return Decode(input);
 }
 
+// A 3 x 2 RGB file the reader takes.
+Bytes GoodFile() {
+    return PngFile(Header{}, {IdatChunk(FilterRows(Pixels(3, 2, 3), 3, 3, {0, 0})), IendChunk()});
+}
+
 struct Case {
     std::string name;
     Bytes file;
     std::optional<Decoded> expected;  // empty: the decode fails
+    PngError error;                   // the reason it leaves
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -90,28 +105,57 @@ std::vector<Case> RuleCases() {
         return withHeader({.width = width, .height = height, .colourType = colourType}, raw);
     };
     std::vector<Case> cases;
-    auto add = [&](std::string name, Bytes file, std::optional<Decoded> expected) {
-        cases.push_back({std::move(name), std::move(file), std::move(expected)});
+    auto add = [&](std::string name, Bytes file, Decoded expected) {
+        cases.push_back({std::move(name), std::move(file), std::move(expected), kPngOk});
+    };
+    auto refuse = [&](std::string name, Bytes file, PngError error) {
+        cases.push_back({std::move(name), std::move(file), std::nullopt, error});
     };
 
     add("Rgb", good, rgbOk);
     add("Rgba", withHeader(Header{.colourType = 6}, raw4), rgbaOk);
     add("ColourType10AsRgb", withHeader(Header{.colourType = 10}, raw3), rgbOk);
     add("ColourType14AsRgba", withHeader(Header{.colourType = 14}, raw4), rgbaOk);
-    add("ColourType0Grey", withHeader(Header{.colourType = 0}, raw3), std::nullopt);
-    add("ColourType3Palette", withHeader(Header{.colourType = 3}, raw3), std::nullopt);
-    add("ColourType4GreyAlpha", withHeader(Header{.colourType = 4}, raw4), std::nullopt);
-    add("BitDepth16", withHeader({.bitDepth = 16}, raw3), std::nullopt);
-    add("BitDepth4", withHeader({.bitDepth = 4}, raw3), std::nullopt);
-    add("Interlaced", withHeader({.interlace = 1}, raw3), std::nullopt);
-    add("CompressionMethod1", withHeader({.compression = 1}, raw3), std::nullopt);
-    add("FilterMethod1", withHeader({.filter = 1}, raw3), std::nullopt);
-    add("IhdrLength14", withHeader({.length = 14}, raw3), std::nullopt);
-    add("FirstChunkNotIhdr", withHeader({.type = "iHDR"}, raw3), std::nullopt);
+    // Kinds of PNG the reader does not take. The colour type is judged first,
+    // then the bit depth, then the methods, then interlacing.
+    refuse("ColourType0Grey", withHeader(Header{.colourType = 0}, raw3), kPngGrey);
+    refuse("ColourType3Palette", withHeader(Header{.colourType = 3}, raw3), kPngPalette);
+    refuse("ColourType4GreyAlpha", withHeader(Header{.colourType = 4}, raw4), kPngGreyAlpha);
+    refuse("Palette16BitIsPalette", withHeader({.bitDepth = 16, .colourType = 3}, raw3),
+           kPngPalette);
+    refuse("Grey1BitIsGrey", withHeader({.bitDepth = 1, .colourType = 0}, raw3), kPngGrey);
+    for (uint8_t colourType : {1, 5, 7, 8, 11}) {
+        refuse("ColourType" + std::to_string(colourType),
+               withHeader(Header{.colourType = colourType}, raw3), kPngBadHeader);
+    }
+    refuse("BitDepth16", withHeader({.bitDepth = 16}, raw3), kPng16Bit);
+    refuse("BitDepth16Rgba", withHeader({.bitDepth = 16, .colourType = 6}, raw4), kPng16Bit);
+    for (uint8_t depth : {1, 2, 4}) {
+        refuse("BitDepth" + std::to_string(depth), withHeader({.bitDepth = depth}, raw3),
+               kPngLowBitDepth);
+    }
+    for (uint8_t depth : {0, 3, 32}) {
+        refuse("BitDepth" + std::to_string(depth), withHeader({.bitDepth = depth}, raw3),
+               kPngBadHeader);
+    }
+    refuse("Interlaced", withHeader({.interlace = 1}, raw3), kPngInterlaced);
+    refuse("Interlaced16Bit", withHeader({.bitDepth = 16, .interlace = 1}, raw3), kPng16Bit);
+    refuse("InterlaceMethod2", withHeader({.interlace = 2}, raw3), kPngBadHeader);
+    refuse("CompressionMethod1", withHeader({.compression = 1}, raw3), kPngBadHeader);
+    refuse("FilterMethod1", withHeader({.filter = 1}, raw3), kPngBadHeader);
+    refuse("FilterMethod1Interlaced", withHeader({.filter = 1, .interlace = 1}, raw3),
+           kPngBadHeader);
+    refuse("IhdrLength14", withHeader({.length = 14}, raw3), kPngBadHeader);
+    refuse("FirstChunkNotIhdr", withHeader({.type = "iHDR"}, raw3), kPngBadHeader);
+
     Bytes badSignature = good;
     badSignature[7] = 0x0B;
-    add("WrongSignature", badSignature, std::nullopt);
-    add("ShorterThan33Bytes", Slice(good, 0, 32), std::nullopt);
+    refuse("WrongSignature", badSignature, kPngNotPng);
+    refuse("EmptyFile", {}, kPngNotPng);
+    refuse("ShorterThanSignature", Slice(good, 0, 7), kPngNotPng);
+    refuse("ForeignFile", Join({{'B', 'M'}, Bytes(60, 0)}), kPngNotPng);
+    refuse("SignatureOnly", Slice(good, 0, 8), kPngBadHeader);
+    refuse("ShorterThan33Bytes", Slice(good, 0, 32), kPngBadHeader);
 
     add("WrongCrcsAndAdlerAccepted",
         PngFile({.badCrc = true}, {Chunk("tEXt", {'a', 0, 'b'}, true),
@@ -132,16 +176,36 @@ std::vector<Case> RuleCases() {
         PngFile(rgb,
                 {IdatChunk(Slice(raw3, 0, 10)), IdatChunk(Slice(raw3, 10, raw3.size())), iend}),
         rgbOk);
+    // One zlib stream cut in two: inside the deflate data, inside the Adler-32,
+    // and right after the zlib header, which leaves an IDAT too short for a stream.
     const Bytes stream = ZlibStream(raw3);
-    add("OneStreamOverTwoIdats",
-        PngFile(rgb, {Chunk("IDAT", Slice(stream, 0, stream.size() / 2)),
-                      Chunk("IDAT", Slice(stream, stream.size() / 2, stream.size())), iend}),
-        std::nullopt);
+    const size_t half = stream.size() / 2;
+    auto cutAt = [&](size_t at) { return Bytes{Chunk("IDAT", Slice(stream, 0, at))}; };
+    const Bytes rest = Chunk("IDAT", Slice(stream, half, stream.size()));
+    const struct {
+        const char* name;
+        size_t at;
+    } cuts[] = {{"InDeflateData", half}, {"InAdler", stream.size() - 2}, {"AfterZlibHeader", 2}};
+    for (const auto& cut : cuts) {
+        refuse(std::string("OneStreamOverTwoIdatsCut") + cut.name,
+               PngFile(rgb,
+                       {cutAt(cut.at), Chunk("IDAT", Slice(stream, cut.at, stream.size())), iend}),
+               kPngSplitStream);
+    }
+    refuse("EmptyIdatBeforeStream", PngFile(rgb, {Chunk("IDAT", {}), idat, iend}), kPngSplitStream);
+    // A stream cut short with no IDAT after it is damaged.
+    refuse("StreamCutThenIend", PngFile(rgb, {cutAt(half), iend}), kPngBadData);
+    refuse("StreamCutThenOtherChunk", PngFile(rgb, {cutAt(half), Chunk("tEXt", {}), rest, iend}),
+           kPngBadData);
+    refuse("StreamCutAtFileEnd", PngFile(rgb, {cutAt(half)}), kPngBadData);
 
     for (int trailer : {0, 3, 5}) {
-        add("Trailer" + std::to_string(trailer) + "Bytes", withZlib({.trailerBytes = trailer}),
-            std::nullopt);
+        refuse("Trailer" + std::to_string(trailer) + "Bytes", withZlib({.trailerBytes = trailer}),
+               kPngBadData);
     }
+    // A stream that ended cannot go on in the next IDAT.
+    refuse("Trailer5BytesThenIdat",
+           PngFile(rgb, {IdatChunk(raw3, {.trailerBytes = 5}), idat, iend}), kPngBadData);
     struct ZlibHeader {
         const char* name;
         unsigned char cmf, flg;
@@ -154,8 +218,12 @@ std::vector<Case> RuleCases() {
           ZlibHeader{"Zlib889CWindow8", 0x88, 0x9C, false},
           ZlibHeader{"Zlib779CMethod7", 0x77, 0x9C, false},
           ZlibHeader{"Zlib78BBPresetDictionary", 0x78, 0xBB, false}}) {
-        add(zh.name, withZlib({.cmf = zh.cmf, .flg = zh.flg}),
-            zh.ok ? std::optional<Decoded>(rgbOk) : std::nullopt);
+        const Bytes file = withZlib({.cmf = zh.cmf, .flg = zh.flg});
+        if (zh.ok) {
+            add(zh.name, file, rgbOk);
+        } else {
+            refuse(zh.name, file, kPngBadData);
+        }
     }
 
     const Header empty{.height = 0};
@@ -163,55 +231,64 @@ std::vector<Case> RuleCases() {
     add("EmptyImageEmptyStream", PngFile(empty, {Chunk("IDAT", emptyStream), iend}),
         Decoded{3, 0, 3, {}});
     // IDATs too short to hold a zlib header, deflate data and the Adler-32.
-    add("IdatLength0", PngFile(empty, {Chunk("IDAT", {}), iend}), std::nullopt);
-    add("IdatLength5", PngFile(empty, {Chunk("IDAT", Slice(emptyStream, 0, 5)), iend}),
-        std::nullopt);
+    refuse("IdatLength0", PngFile(empty, {Chunk("IDAT", {}), iend}), kPngBadData);
+    refuse("IdatLength5", PngFile(empty, {Chunk("IDAT", Slice(emptyStream, 0, 5)), iend}),
+           kPngBadData);
     // Its CRC bytes look like deflate data that runs on past the chunk buffer.
-    add("IdatLength1",
-        PngFile(empty, {{0, 0, 0, 1, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0, 0, 0}, iend}),
-        std::nullopt);
-    // Block type 3 (an inflate error) ends where a good stream would.
-    add("InflateErrorInEmptyImage",
-        PngFile(empty, {Chunk("IDAT", {0x78, 0x9C, 0x07, 0, 0, 0, 1}), iend}), std::nullopt);
+    refuse("IdatLength1",
+           PngFile(empty, {{0, 0, 0, 1, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0, 0, 0}, iend}),
+           kPngBadData);
+    // Block type 3 (an inflate error) ends where a good stream would; an IDAT
+    // after it does not make it a split stream.
+    const Bytes badBlock = Chunk("IDAT", {0x78, 0x9C, 0x07, 0, 0, 0, 1});
+    refuse("InflateErrorInEmptyImage", PngFile(empty, {badBlock, iend}), kPngBadData);
+    refuse("InflateErrorThenIdat", PngFile(empty, {badBlock, Chunk("IDAT", emptyStream), iend}),
+           kPngBadData);
 
     add("TopRowUpUnchanged", withFilters({2, 1}),
         Decoded{3, 2, 3, RowsWithFilters(px3, 3, 3, {2, 1})});
-    add("TopRowAverage", withFilters({3, 0}), std::nullopt);
-    add("TopRowPaeth", withFilters({4, 0}), std::nullopt);
-    add("Filter5SecondRow", withFilters({0, 5}), std::nullopt);
-    add("Filter255TopRow", withFilters({255, 0}), std::nullopt);
+    refuse("TopRowAverage", withFilters({3, 0}), kPngBadFilter);
+    refuse("TopRowPaeth", withFilters({4, 0}), kPngBadFilter);
+    refuse("Filter5SecondRow", withFilters({0, 5}), kPngBadFilter);
+    refuse("Filter255TopRow", withFilters({255, 0}), kPngBadFilter);
     add("Width0", sized(0, 3, 2, {0, 1, 2}), Decoded{0, 3, 3, {0, 1, 2}});
-    add("Width0TopRowAverage", sized(0, 2, 2, {3, 0}), std::nullopt);
-    add("Width0TopRowPaeth", sized(0, 2, 6, {4, 0}), std::nullopt);
-    add("Width0Filter5", sized(0, 2, 2, {0, 5}), std::nullopt);
+    refuse("Width0TopRowAverage", sized(0, 2, 2, {3, 0}), kPngBadFilter);
+    refuse("Width0TopRowPaeth", sized(0, 2, 6, {4, 0}), kPngBadFilter);
+    refuse("Width0Filter5", sized(0, 2, 2, {0, 5}), kPngBadFilter);
 
-    add("MissingIend", PngFile(rgb, {idat}), std::nullopt);
+    refuse("MissingIend", PngFile(rgb, {idat}), kPngBadChunk);
     add("EndsInsideIendCrc", Cut(good, 2), rgbOk);
     add("EndsBeforeIendCrc", Cut(good, 4), rgbOk);
-    add("EndsInsideIendType", Cut(good, 6), std::nullopt);
-    add("NoIdat", PngFile(rgb, {iend}), std::nullopt);
-    add("IdatAfterIend", PngFile(rgb, {iend, idat}), std::nullopt);
+    refuse("EndsInsideIendType", Cut(good, 6), kPngBadChunk);
+    refuse("EndsInsideIdat", Cut(good, 12 + 5), kPngBadChunk);
+    refuse("NoIdat", PngFile(rgb, {iend}), kPngBadChunk);
+    refuse("IdatAfterIend", PngFile(rgb, {iend, idat}), kPngBadChunk);
 
-    add("InflatesShortOfLastRow", withRows(Slice(raw3, 0, 10)), std::nullopt);
-    add("InflatesOneByteShort", withRows(Slice(raw3, 0, raw3.size() - 1)), std::nullopt);
-    add("InflatesPastLastRow", withRows(Join({raw3, {0}})), std::nullopt);
-    add("SecondIdatPastLastRow", PngFile(rgb, {idat, IdatChunk({0}), iend}), std::nullopt);
+    refuse("InflatesShortOfLastRow", withRows(Slice(raw3, 0, 10)), kPngBadData);
+    refuse("InflatesOneByteShort", withRows(Slice(raw3, 0, raw3.size() - 1)), kPngBadData);
+    refuse("InflatesPastLastRow", withRows(Join({raw3, {0}})), kPngBadData);
+    refuse("SecondIdatPastLastRow", PngFile(rgb, {idat, IdatChunk({0}), iend}), kPngBadData);
 
     // Each would decode if its sizes wrapped: the stream fills the wrapped total
     // (or, where unfiltering then runs past the block, ASan reports it).
-    add("RowLengthOverflowsRgb", sized(0x55555555, 1, 2, {}), std::nullopt);
-    add("RowLengthOverflowsRgba", sized(0x40000000, 1, 6, {}), std::nullopt);
-    add("RowLengthOverflowsNoRows", sized(0x55555555, 0, 2, {}), std::nullopt);
-    add("TotalExactly2To32", sized(0x5555, 0x10000, 2, {}), std::nullopt);
-    add("TotalWrapsToOneRow", sized(1, 0x40000001, 2, {0, 1, 2, 3}), std::nullopt);
+    refuse("RowLengthOverflowsRgb", sized(0x55555555, 1, 2, {}), kPngTooLarge);
+    refuse("RowLengthOverflowsRgba", sized(0x40000000, 1, 6, {}), kPngTooLarge);
+    refuse("RowLengthOverflowsNoRows", sized(0x55555555, 0, 2, {}), kPngTooLarge);
+    refuse("TotalExactly2To32", sized(0x5555, 0x10000, 2, {}), kPngTooLarge);
+    refuse("TotalWrapsToOneRow", sized(1, 0x40000001, 2, {0, 1, 2, 3}), kPngTooLarge);
     return cases;
 }
 
 class RuleTest : public testing::TestWithParam<Case> {};
 
-TEST_P(RuleTest, DecodesOrRefuses) {
+// Each case first leaves a reason other than its own, so that one its decode
+// failed to set cannot pass.
+TEST_P(RuleTest, DecodesOrRefusesWithItsReason) {
+    Decode(GetParam().error == kPngOk ? Bytes{} : GoodFile());
+    ASSERT_NE(LastPngError(), GetParam().error);
     const ImagePtr image = Decode(GetParam().file);
     ExpectImage(image.get(), GetParam().expected);
+    ExpectError(GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodePng, RuleTest, testing::ValuesIn(RuleCases()),
@@ -222,6 +299,7 @@ struct BigCase {
     const char* name;
     MemoryInput (*build)();
     std::optional<Decoded> expected;
+    PngError error;
 };
 
 // A 1 x 1 image whose single IDAT has exactly idatLength bytes: its deflate
@@ -258,16 +336,19 @@ TEST(DecodePng, LengthLimits) {
     const Decoded rgb{3, 2, 3, RowsWithFilters(Pixels(3, 2, 3), 3, 3, {0, 0})};
     const BigCase cases[] = {
         {"IdatOfMaxLength", [] { return PaddedIdat(2, 0x1400000); },
-         Decoded{1, 1, 3, {0, 10, 20, 30}}},
-        {"IdatOneOverMax", [] { return PaddedIdat(6, 0x1400001); }, std::nullopt},
-        {"ChunkOfMaxLengthSkipped", [] { return LongSkippedChunk(0x7FFFFFFB); }, rgb},
-        {"ChunkOneOverMax", [] { return LongSkippedChunk(0x7FFFFFFC); }, std::nullopt},
+         Decoded{1, 1, 3, {0, 10, 20, 30}}, kPngOk},
+        {"IdatOneOverMax", [] { return PaddedIdat(6, 0x1400001); }, std::nullopt,
+         kPngChunkTooLarge},
+        {"ChunkOfMaxLengthSkipped", [] { return LongSkippedChunk(0x7FFFFFFB); }, rgb, kPngOk},
+        {"ChunkOneOverMax", [] { return LongSkippedChunk(0x7FFFFFFC); }, std::nullopt,
+         kPngBadChunk},
     };
     for (const BigCase& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryInput input = c.build();
         const ImagePtr image = Decode(input);
         ExpectImage(image.get(), c.expected);
+        ExpectError(c.error);
     }
 }
 
@@ -282,23 +363,85 @@ TEST(DecodePng, ReadsNothingAfterIendAndStopsAtAFailedReadOrSkip) {
     struct {
         const char* name;
         uint64_t limit;
-        bool ok;
+        PngError error;
     } cases[] = {
-        {"LimitAtIendEnd", file.size(), true},
-        {"SkipFails", 33 + 8 + 50, false},
-        {"FirstIdatReadFails", firstIdat + 8 + 3, false},
-        {"SecondIdatReadFails", secondIdat + 8 + 3, false},
-        {"IendCrcSkipFails", file.size() - 1, false},
+        {"LimitAtIendEnd", file.size(), kPngOk},
+        {"SignatureReadFails", 7, kPngNotPng},
+        {"IhdrReadFails", 32, kPngBadHeader},
+        {"SkipFails", 33 + 8 + 50, kPngBadChunk},
+        {"FirstIdatReadFails", firstIdat + 8 + 3, kPngBadChunk},
+        {"SecondIdatReadFails", secondIdat + 8 + 3, kPngBadChunk},
+        {"IendCrcSkipFails", file.size() - 1, kPngBadChunk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryInput input(Join({file, Bytes(64, 0xCC)}));
         input.limit = c.limit;
         const ImagePtr image = Decode(input);
-        EXPECT_EQ(image != nullptr, c.ok);
+        EXPECT_EQ(image != nullptr, c.error == kPngOk);
+        ExpectError(c.error);
         EXPECT_LE(input.furthest, file.size());
         EXPECT_EQ(input.callsAfterFailure, 0);
     }
+}
+
+// A split stream is told by reading the next chunk header: that one read
+// stays inside the file and ends the decode.
+TEST(DecodePng, SplitStreamReadsOnlyTheNextChunkHeader) {
+    const Bytes stream = ZlibStream(FilterRows(Pixels(3, 2, 3), 3, 3, {0, 0}));
+    const Bytes first = Chunk("IDAT", Slice(stream, 0, 9));
+    const Bytes file =
+        PngFile(Header{}, {first, Chunk("IDAT", Slice(stream, 9, stream.size())), IendChunk()});
+    MemoryInput input(file);
+    EXPECT_EQ(Decode(input), nullptr);
+    ExpectError(kPngSplitStream);
+    EXPECT_EQ(input.position, 33 + first.size() + 8);
+}
+
+TEST(LastPngError, IsKeptPerThread) {
+    const Bytes good = GoodFile();
+    ASSERT_NE(Decode(good), nullptr);
+    PngError atStart = kPngBadData, afterFailure = kPngOk;
+    std::thread([&] {
+        atStart = LastPngError();
+        Decode(Bytes{});
+        afterFailure = LastPngError();
+    }).join();
+    EXPECT_EQ(atStart, kPngOk) << "a thread that decoded nothing has no reason";
+    EXPECT_EQ(afterFailure, kPngNotPng);
+    ExpectError(kPngOk);
+
+    ASSERT_EQ(Decode(Bytes{}), nullptr);
+    std::thread([&] { EXPECT_NE(Decode(good), nullptr); }).join();
+    ExpectError(kPngNotPng);
+}
+
+TEST(PngErrorText, EveryReasonHasItsOwnTextAndOnlyKindsAreConvertible) {
+    const struct {
+        PngError error;
+        bool convertible;
+    } reasons[] = {
+        {kPngOk, false},           {kPngNotPng, false},    {kPngPalette, true},
+        {kPngGrey, true},          {kPngGreyAlpha, true},  {kPng16Bit, true},
+        {kPngLowBitDepth, true},   {kPngInterlaced, true}, {kPngSplitStream, true},
+        {kPngChunkTooLarge, true}, {kPngTooLarge, false},  {kPngBadHeader, false},
+        {kPngBadChunk, false},     {kPngBadData, false},   {kPngBadFilter, false},
+        {kPngOutOfMemory, false},
+    };
+    std::set<std::string> texts;
+    for (size_t i = 0; i < std::size(reasons); ++i) {
+        const PngError error = reasons[i].error;
+        ASSERT_EQ(error, static_cast<PngError>(i)) << "the list skips a reason";
+        const char* text = PngErrorText(error);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text[0], '\0') << error;
+        texts.insert(text);
+        EXPECT_EQ(IsConvertiblePngError(error), reasons[i].convertible) << text;
+    }
+    EXPECT_EQ(texts.size(), std::size(reasons)) << "two reasons share a text";
+    const PngError outside = static_cast<PngError>(kPngOutOfMemory + 1);
+    ASSERT_NE(PngErrorText(outside), nullptr);
+    EXPECT_FALSE(IsConvertiblePngError(outside));
 }
 
 // Every filter on rows of several widths, bpp 3 and 4, against rows filtered
