@@ -1,6 +1,6 @@
 // The stamp program's drawing and start-up. DrawImage of the stamp and of the background
 // against pixman's OVER of the same premultiplied picture onto a copy of the same canvas
-// (DrawImage also copies and premultiplies the image on every call, by design), and the
+// (PNG images are stored premultiplied, so DrawImage blends them as they are), and the
 // program's start-up against libpng decoding the same two files.
 //
 // Start-up only happens once per process: the canvas is a singleton that is never deleted.
@@ -19,7 +19,6 @@
 #include <unistd.h>
 #include <windows.h>
 
-#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +30,6 @@
 
 #include "bench_common.h"
 #include "canvas/simple_canvas_app.h"
-#include "images/registry.h"
 #include "orviklib.h"
 #include "pixman_surface.h"
 #include "winapi_testing.h"
@@ -269,28 +267,32 @@ void CopyCanvas(Surface& to) {
     BitBlt(to.dc, 0, 0, to.width, to.height, canvas, 0, 0, SRCCOPY);
 }
 
-// What reaches the blend from a stored image: its colour multiplied by alpha once more,
-// top row first.
-void FillPremultiplied(ImageHandle image, Surface& out) {
-    const ImageRecord* record = LookupImage(image, "bench");
-    const DIBSECTION& dib = record->dib;
-    for (int y = 0; y < out.height; ++y) {
-        // Stored sections of 32 bits are bottom-up.
-        const auto* in = static_cast<const uint8_t*>(dib.dsBm.bmBits) +
-                         size_t(out.height - 1 - y) * dib.dsBm.bmWidthBytes;
+// What the blend must take for a picture file, decoded by libpng apart from the library:
+// each straight colour multiplied by alpha once, truncating, top row first. False when the
+// file cannot be decoded or differs from out in size.
+bool FillPremultiplied(const char* name, Surface& out) {
+    LibpngFile file;
+    if (!LibpngDecodeFile(Asset(name), file)) return false;
+    const bool fits = int(file.width) == out.width && int(file.height) == out.height &&
+                      (file.channels == 3 || file.channels == 4);
+    for (int y = 0; fits && y < out.height; ++y) {
+        const unsigned char* in = file.pixels + size_t(y) * file.rowBytes;
         auto* row = reinterpret_cast<uint8_t*>(out.Row(y));
-        for (int x = 0; x < out.width * 4; x += 4) {
-            const unsigned a = in[x + 3];
-            for (int c = 0; c < 3; ++c) row[x + c] = uint8_t(in[x + c] * a / 255);
-            row[x + 3] = uint8_t(a);
+        for (int x = 0; x < out.width; ++x, in += file.channels, row += 4) {
+            const unsigned a = file.channels == 4 ? in[3] : 255;
+            for (int c = 0; c < 3; ++c) row[c] = uint8_t(in[2 - c] * a / 255);
+            row[3] = uint8_t(a);
         }
     }
+    std::free(file.pixels);
+    return fits;
 }
 
 // The stamp as a press in the middle of the 640 x 480 window draws it, and the background
 // as the program draws it, at the top-left corner.
 struct DrawInput {
     const char* name;
+    const char* file;
     bool stamp;
     POINT Position() const {
         if (!stamp) return POINT{0, 0};
@@ -299,7 +301,7 @@ struct DrawInput {
     }
 };
 
-const DrawInput kDrawInputs[] = {{"stamp", true}, {"london", false}};
+const DrawInput kDrawInputs[] = {{"stamp", "stamp.png", true}, {"london", "london.png", false}};
 
 // The loaded picture an input draws.
 ImageHandle ImageOf(const DrawInput& in) {
@@ -324,7 +326,10 @@ void BM_PixmanOver(benchmark::State& state, const DrawInput* in) {
     const POINT at = in->Position();
     Surface canvas(2048, 2048), source(w, h);
     CopyCanvas(canvas);
-    FillPremultiplied(image, source);
+    if (!FillPremultiplied(in->file, source)) {
+        state.SkipWithError("libpng cannot decode the picture at the image's size");
+        return;
+    }
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, canvas.image, 0, 0, 0, 0,
                                  at.x, at.y, w, h);
@@ -341,7 +346,8 @@ std::string VerifyDraw(const DrawInput& in) {
     const POINT at = in.Position();
     Surface reference(2048, 2048), source(w, h), drawn(2048, 2048);
     CopyCanvas(reference);
-    FillPremultiplied(image, source);
+    if (!FillPremultiplied(in.file, source))
+        return std::string("libpng cannot decode ") + in.file + " at the image's size";
     pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, reference.image, 0, 0, 0, 0,
                              at.x, at.y, w, h);
     DrawImage(image, at.x, at.y);
@@ -394,9 +400,10 @@ void Register() {
     }
 }
 
-// The stamp is the target; the background is measured only (no bound: infinity).
+// Drawing a premultiplied picture costs at most a tenth more than pixman's OVER of it, for
+// the small stamp and the large background alike.
 [[maybe_unused]] const bool kRegistered =
-    AddBenchmarkSetup(Register) && AddRatioTarget("DrawImage", "PixmanOver", 2.0) &&
-    AddRatioTarget("DrawBackground", "PixmanOverBackground", HUGE_VAL);
+    AddBenchmarkSetup(Register) && AddRatioTarget("DrawImage", "PixmanOver", 1.1) &&
+    AddRatioTarget("DrawBackground", "PixmanOverBackground", 1.1);
 
 }  // namespace

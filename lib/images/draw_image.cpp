@@ -22,6 +22,19 @@ void PremultiplySection(const DIBSECTION& dib) {
         PremultiplyBgraRow(row, width);
 }
 
+// Blends a premultiplied 32-bit bitmap of width x height pixels into rect of target,
+// through a memory DC of its own.
+void BlendPremultiplied(HDC target, const RECT& rect, HBITMAP bitmap, int width, int height) {
+    HDC source = CreateCompatibleDC(target);
+    HGDIOBJ previous = SelectObject(source, bitmap);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source,
+               0, 0, width, height, blend);
+    // A bitmap still selected could not be deleted.
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
 // A BITMAPINFO with room for a full colour table.
 struct TableBitmapInfo {
     BITMAPINFOHEADER bmiHeader;
@@ -36,21 +49,20 @@ void DrawImageRect(SimpleCanvas& canvas, RECT rect, const ImageRecord* record) {
     if (canvas.yAxisSign < 0) OffsetRect(&rect, 0, rect.bottom - rect.top);
 
     HDC target = canvas.GetOffscreenDC();
-    if (record->dib.dsBm.bmBitsPixel == 32) {
-        // Blended from a copy, so drawing never changes the stored image.
+    const int width = record->dib.dsBm.bmWidth;
+    const int height = record->dib.dsBm.bmHeight;
+    if (record->dib.dsBm.bmBitsPixel == 32 && record->alpha == AlphaForm::kPremultiplied) {
+        // Already in the form the blend takes: no copy, and AlphaBlend only reads it.
+        BlendPremultiplied(target, rect, record->bitmap, width, height);
+    } else if (record->dib.dsBm.bmBitsPixel == 32) {
+        // Premultiplied in a throw-away copy, so drawing never changes the stored image.
         HBITMAP copy = static_cast<HBITMAP>(
             CopyImage(record->bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (copy == nullptr) throw std::runtime_error("CopyImage failed");
         DIBSECTION dib = {};
         GetObjectW(copy, sizeof(DIBSECTION), &dib);
         PremultiplySection(dib);
-        HDC source = CreateCompatibleDC(target);
-        SelectObject(source, copy);
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255,
-                               static_cast<BYTE>(dib.dsBm.bmBitsPixel == 32 ? AC_SRC_ALPHA : 0)};
-        AlphaBlend(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                   source, 0, 0, dib.dsBmih.biWidth, dib.dsBmih.biHeight, blend);
-        DeleteDC(source);
+        BlendPremultiplied(target, rect, copy, width, height);
         DeleteObject(copy);
     } else {
         TableBitmapInfo info = {};

@@ -5,6 +5,7 @@
 #include "images/registry.h"
 
 // Puts the whole image into rect (canvas coordinates) of the canvas's surface:
-// 32-bit images blended by their alpha, others copied; then invalidates the
-// rectangle, unless the window is gone.
+// 32-bit images blended by their alpha (premultiplied ones as stored, straight ones
+// premultiplied in a copy), others copied; then invalidates the rectangle, unless the
+// window is gone. The stored image is never changed.
 void DrawImageRect(SimpleCanvas& canvas, RECT rect, const ImageRecord* record);

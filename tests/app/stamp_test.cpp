@@ -55,7 +55,7 @@ Picture LoadAsset(const char* name) {
 
 // The canvas a person should see after the background and the stamps at the
 // given press points, drawn in order: the stamp's colour is multiplied by
-// alpha twice (at loading and at drawing), then blended over with rounding.
+// alpha once, truncating, then blended over with rounding.
 std::vector<uint32_t> ExpectedCanvas(const Picture& london, const Picture& stamp,
                                      const std::vector<POINT>& presses, int size) {
     std::vector<uint32_t> canvas(static_cast<size_t>(size) * size, 0xFFFFFFFF);
@@ -77,10 +77,10 @@ std::vector<uint32_t> ExpectedCanvas(const Picture& london, const Picture& stamp
                 uint32_t& d = canvas[cy * size + cx];
                 uint32_t out = 0;
                 for (int shift : {0, 8, 16, 24}) {
-                    unsigned src = shift == 24 ? a : (s[2 - shift / 8] * a / 255) * a / 255;
+                    unsigned src = shift == 24 ? a : s[2 - shift / 8] * a / 255;
                     unsigned dst = (d >> shift) & 0xFF;
                     unsigned value = src + (dst * (255 - a) + 127) / 255;
-                    out |= std::min(value, 255u) << shift;
+                    out |= value << shift;
                 }
                 d = out;
             }

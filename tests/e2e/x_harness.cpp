@@ -331,11 +331,10 @@ void Stamp(std::vector<uint32_t>& canvas, int width, int height, const Picture& 
             uint32_t blended = 0;
             for (int channel = 0; channel < 3; ++channel) {
                 int shift = 16 - 8 * channel;
-                unsigned once = s[channel] * alpha / 255;
-                unsigned twice = once * alpha / 255;
+                unsigned premultiplied = s[channel] * alpha / 255;
                 unsigned under = (pixel >> shift) & 0xFF;
-                unsigned value = twice + (under * (255 - alpha) + 127) / 255;
-                blended |= std::min(value, 255u) << shift;
+                unsigned value = premultiplied + (under * (255 - alpha) + 127) / 255;
+                blended |= value << shift;
             }
             pixel = blended;
         }

@@ -108,8 +108,8 @@ Picture LoadPicture(const std::string& path);
 std::vector<uint32_t> Background(const Picture& picture, int width, int height);
 
 // Blends the stamp centred on (x, y) into the canvas as the stamp program draws it:
-// each colour is multiplied by alpha twice, truncating (once when the file is loaded,
-// once when it is drawn), then blended over as c + round(dst * (255 - alpha) / 255).
+// each colour is multiplied by alpha once, truncating, then blended over as
+// c + round(dst * (255 - alpha) / 255).
 void Stamp(std::vector<uint32_t>& canvas, int width, int height, const Picture& stamp, int x,
            int y);
 

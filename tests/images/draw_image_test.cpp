@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "images/image_test_util.h"
 #include "lib_test_util.h"
 
@@ -44,35 +47,91 @@ TEST(DrawImage, ChangesAndInvalidatesExactlyTheImagesRectangle) {
     EXPECT_EQ(update.bottom, 80);
 }
 
-TEST(DrawImage, BlendsByAlphaAfterTheSecondPremultiplication) {
-    ScratchFolder folder;
-    SimpleCanvasApp* canvas = GetCanvas();
-    canvas->FillRectangle(0, 0, 10, 10);  // black under the image
-    // Opaque red, transparent green, white at alpha 128.
-    ImageHandle image =
-        LoadPng(folder, 3, 1, 4, {255, 0, 0, 255, 0, 255, 0, 0, 255, 255, 255, 128});
-    DrawImage(image, 0, 0);
-    DrawImage(image, 0, 1);
-    canvas->SetDrawColor(RGB(255, 255, 255));
-    canvas->FillRectangle(0, 2, 10, 3);
-    DrawImage(image, 0, 2);
-    GdiPixels surface = Surface();
-    EXPECT_EQ(surface.At(0, 0) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(surface.At(1, 0) & 0xFFFFFF, 0x000000u);  // transparent keeps black
-    EXPECT_EQ(surface.At(2, 0), 0x80404040u);           // 255 -> 128 at loading, 64 at drawing
-    EXPECT_EQ(surface.At(1, 2) & 0xFFFFFF, 0xFFFFFFu);  // transparent keeps white
-    // 64 + round(255 * 127 / 255) = 191 on white.
-    EXPECT_EQ(surface.At(2, 2) & 0xFFFFFF, 0xBFBFBFu);
+// One straight-alpha picture, RGBA: opaque red, transparent green, 50% red, white at
+// alpha 128, a mid colour at alpha 64.
+constexpr int kStraightWidth = 5;
+const std::vector<unsigned char> kStraightRgba = {255, 0,   0,   255, 0,   255, 0,   0,   255, 0,
+                                                  0,   128, 255, 255, 255, 128, 200, 100, 50,  64};
+
+// The picture as blue, green, red, alpha.
+std::vector<unsigned char> StraightBgra() {
+    std::vector<unsigned char> bgra;
+    for (size_t i = 0; i < kStraightRgba.size(); i += 4) {
+        bgra.insert(bgra.end(), {kStraightRgba[i + 2], kStraightRgba[i + 1], kStraightRgba[i],
+                                 kStraightRgba[i + 3]});
+    }
+    return bgra;
 }
 
-TEST(DrawImage, LeavesTheStoredImageAsItWas) {
+// The stored bytes of a one-row image.
+std::vector<unsigned char> StoredRow(ImageHandle image) {
+    const unsigned char* stored = GetImagePixelPtr(image, 0, 0);
+    return {stored, stored + 4 * GetImageSizeX(image)};
+}
+
+// Each colour multiplied by alpha exactly once, then blended over the background with
+// each byte becoming s + round(d * (255 - a) / 255): white at 128 over black is 128, 50%
+// red over white (255, 127, 127). A PNG image (stored premultiplied), a blank "bgra" image
+// and a 32-bit BMP (both stored straight) of the same picture must agree, and keep their
+// stored bytes.
+TEST(DrawImage, BlendsEveryKindOfImageOnceByItsAlpha) {
     ScratchFolder folder;
-    ImageHandle image = LoadPng(folder, 2, 1, 4, {200, 100, 50, 100, 1, 2, 3, 4});
-    unsigned char* stored = GetImagePixelPtr(image, 0, 0);
-    std::vector<unsigned char> before(stored, stored + 8);
-    DrawImage(image, 5, 5);
-    DrawImage(image, 5, 5);
-    EXPECT_EQ(std::vector<unsigned char>(stored, stored + 8), before);
+    const std::vector<unsigned char> bgra = StraightBgra();
+    ImageHandle blank = CreateImage(kStraightWidth, 1, "bgra");
+    std::copy(bgra.begin(), bgra.end(), GetImagePixelPtr(blank, 0, 0));
+    const struct {
+        const char* name;
+        ImageHandle image;
+    } pictures[] = {
+        {"png", LoadPng(folder, kStraightWidth, 1, 4, kStraightRgba)},
+        {"blank bgra", blank},
+        {"bmp", CreateImageFromFile(
+                    folder.Write("image.bmp", BmpOf(kStraightWidth, 1, 32, {}, 0, bgra)).c_str())},
+    };
+    const struct {
+        COLORREF background;
+        uint32_t expected[kStraightWidth];  // 0x00RRGGBB
+    } grounds[] = {
+        {RGB(0, 0, 0), {0xFF0000, 0x000000, 0x800000, 0x808080, 0x32190C}},
+        {RGB(255, 255, 255), {0xFF0000, 0xFFFFFF, 0xFF7F7F, 0xFFFFFF, 0xF1D8CB}},
+    };
+    SimpleCanvasApp* canvas = GetCanvas();
+    for (const auto& picture : pictures) {
+        const std::vector<unsigned char> stored = StoredRow(picture.image);
+        for (const auto& ground : grounds) {
+            canvas->SetDrawColor(ground.background);
+            canvas->FillRectangle(0, 0, 10, 10);
+            DrawImage(picture.image, 2, 3);
+            GdiPixels surface = Surface();
+            for (int x = 0; x < kStraightWidth; ++x) {
+                EXPECT_EQ(surface.At(2 + x, 3) & 0xFFFFFF, ground.expected[x])
+                    << picture.name << " over " << std::hex << Rgb(ground.background) << ", pixel "
+                    << x;
+            }
+        }
+        EXPECT_EQ(StoredRow(picture.image), stored) << picture.name << " changed by drawing";
+    }
+}
+
+TEST(DrawImage, KeepsPngImagesPremultipliedAndLeavesNoGdiObjectBehind) {
+    ScratchFolder folder;
+    ImageHandle png = LoadPng(folder, 2, 1, 4, {200, 100, 50, 100, 1, 2, 3, 4});
+    ImageHandle blank = CreateImage(2, 1, "bgra");
+    GetImagePixelPtr(blank, 1, 0)[3] = 128;
+    // As loaded: each colour multiplied by alpha, truncated.
+    const std::vector<unsigned char> premultiplied = {19, 39, 78, 100, 0, 0, 0, 4};
+    ASSERT_EQ(StoredRow(png), premultiplied);
+    winapi::testing::GdiObjectCounts before = winapi::testing::CountGdiObjects();
+    DrawImage(png, 5, 5);
+    DrawImage(png, 5, 5);
+    DrawImage(blank, 5, 5);
+    EXPECT_EQ(winapi::testing::CountGdiObjects(), before);
+    EXPECT_EQ(StoredRow(png), premultiplied);
+    // No DC still holds either bitmap, or deleting it would stop the program.
+    DeleteImage(png);
+    DeleteImage(blank);
+    before.bitmaps -= 2;
+    EXPECT_EQ(winapi::testing::CountGdiObjects(), before);
 }
 
 TEST(DrawImage, CopiesGreyAndColourImagesOpaquely) {
