@@ -35,12 +35,14 @@ struct Source {
     FILE* file = nullptr;
     Picture picture;
     std::vector<png_bytep> rows;
-    std::string error;
+    char error[256] = {};
 };
 
 // Keeps libpng's error text for the report and returns to Decode's setjmp.
+// The copy cannot throw, as nothing may unwind through libpng.
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
-    static_cast<Source*>(png_get_error_ptr(png))->error = message;
+    Source* source = static_cast<Source*>(png_get_error_ptr(png));
+    std::snprintf(source->error, sizeof source->error, "%s", message);
     png_longjmp(png, 1);
 }
 
@@ -58,8 +60,8 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
 }
 
 // Fills source.picture with the source's pixels as 8-bit RGB, or RGBA when it
-// has alpha or tRNS; false with source.error set when libpng or the size
-// refuses it.
+// has alpha or tRNS; false with libpng's reason in source.error when libpng or
+// the size refuses it.
 bool Decode(png_structp png, png_infop info, Source& source) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &source, ReadData);
@@ -105,22 +107,29 @@ bool ReadPicture(const char* path, Picture& picture) {
         return false;
     }
     png_byte signature[kSignatureSize];
-    bool ok = std::fread(signature, 1, kSignatureSize, source.file) == kSignatureSize &&
-              png_sig_cmp(signature, 0, kSignatureSize) == 0;
-    if (!ok) {
-        source.error = "not a PNG file";
+    std::string reason;
+    if (std::fread(signature, 1, kSignatureSize, source.file) != kSignatureSize ||
+        png_sig_cmp(signature, 0, kSignatureSize) != 0) {
+        reason = "not a PNG file";
     } else {
         png_structp png =
             png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnPngError, OnPngWarning);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
-        if (!info) source.error = "out of memory";
-        ok = info && Decode(png, info, source);
+        if (!info) {
+            reason = "out of memory";
+        } else if (!Decode(png, info, source)) {
+            // An empty reason would pass for success.
+            reason = source.error[0] != '\0' ? source.error : "damaged file";
+        }
         png_destroy_read_struct(&png, &info, nullptr);
     }
     std::fclose(source.file);
-    if (!ok) Report(path, source.error);
+    if (!reason.empty()) {
+        Report(path, reason);
+        return false;
+    }
     picture = std::move(source.picture);
-    return ok;
+    return true;
 }
 
 // The file being written, removed again unless Keep succeeds, so that a
