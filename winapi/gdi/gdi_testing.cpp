@@ -32,14 +32,11 @@ GdiPixels ReadGdiPixels(HGDIOBJ bitmapOrDC) {
     return out;
 }
 
-// The portable AlphaBlend row kernel.
-void BlendRowScalar(uint32_t* dst, const uint32_t* src, int count) {
-    gdi::BlendRowScalar(dst, src, count);
-}
-
-// The AlphaBlend row kernel AlphaBlend itself uses.
-void BlendRowFast(uint32_t* dst, const uint32_t* src, int count) {
-    gdi::BlendRowFast(dst, src, count);
+// The AlphaBlend row kernel's roads, slowest first.
+std::vector<BlendRowRoad> BlendRowRoads() {
+    std::vector<BlendRowRoad> roads;
+    for (const BlendRoad& road : BlendRoads()) roads.push_back({road.name, road.row});
+    return roads;
 }
 
 }  // namespace winapi::testing

@@ -38,10 +38,15 @@ struct GdiPixels {
 // anything else.
 GdiPixels ReadGdiPixels(HGDIOBJ bitmapOrDC);
 
-// The AlphaBlend row kernels over count premultiplied BGRA words: dst = src over dst.
-// BlendRowScalar is the portable loop; BlendRowFast the one AlphaBlend uses (SIMD where
-// the target has it). Both must give the same bytes.
-void BlendRowScalar(uint32_t* dst, const uint32_t* src, int count);
-void BlendRowFast(uint32_t* dst, const uint32_t* src, int count);
+// One road of the AlphaBlend row kernel over count premultiplied BGRA words: dst = src
+// over dst. Every road must give the same bytes.
+struct BlendRowRoad {
+    const char* name;
+    void (*row)(uint32_t* dst, const uint32_t* src, int count);
+};
+
+// The roads this build and processor have: "portable" first, then the SIMD ones;
+// AlphaBlend takes the last.
+std::vector<BlendRowRoad> BlendRowRoads();
 
 }  // namespace winapi::testing

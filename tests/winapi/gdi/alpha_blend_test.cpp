@@ -62,46 +62,57 @@ TEST(AlphaBlend, RoundingTable) {
     }
 }
 
-// Every (s, sa, d): both kernels give min(255, s + round(d x (255 - sa) / 255)), the
+// Every (s, sa, d): every road gives min(255, s + round(d x (255 - sa) / 255)), the
 // rounding computed here without the shift trick.
-TEST(AlphaBlend, KernelsMatchTheExactFormulaExhaustively) {
-    std::vector<uint32_t> src(256 * 256), fast(256 * 256), scalar(256 * 256);
+TEST(AlphaBlend, EveryKernelRoadMatchesTheExactFormulaExhaustively) {
+    std::vector<uint32_t> src(256 * 256), under(256 * 256), want(256 * 256);
     for (uint32_t sa = 0; sa < 256; ++sa) {
-        for (uint32_t s = 0; s < 256; ++s)
-            for (uint32_t d = 0; d < 256; ++d) src[s * 256 + d] = Px(s, s, s, sa);
-        for (uint32_t s = 0; s < 256; ++s)
-            for (uint32_t d = 0; d < 256; ++d) fast[s * 256 + d] = Px(d, d, d, d);
-        scalar = fast;
-        winapi::testing::BlendRowFast(fast.data(), src.data(), static_cast<int>(src.size()));
-        winapi::testing::BlendRowScalar(scalar.data(), src.data(), static_cast<int>(src.size()));
         for (uint32_t s = 0; s < 256; ++s) {
             for (uint32_t d = 0; d < 256; ++d) {
+                const size_t i = s * 256 + d;
+                src[i] = Px(s, s, s, sa);
+                under[i] = Px(d, d, d, d);
                 uint32_t w = 255 - sa;
                 uint32_t colour = std::min<uint32_t>(255, s + (2 * d * w + 255) / 510);
                 uint32_t alpha = std::min<uint32_t>(255, sa + (2 * d * w + 255) / 510);
-                uint32_t want = Px(colour, colour, colour, alpha);
-                if (s == 0 && sa == 0) want = Px(d, d, d, d);
-                ASSERT_EQ(fast[s * 256 + d], want) << "s " << s << " sa " << sa << " d " << d;
-                ASSERT_EQ(scalar[s * 256 + d], want) << "s " << s << " sa " << sa << " d " << d;
+                want[i] = s == 0 && sa == 0 ? under[i] : Px(colour, colour, colour, alpha);
+            }
+        }
+        for (const auto& road : winapi::testing::BlendRowRoads()) {
+            std::vector<uint32_t> dst = under;
+            road.row(dst.data(), src.data(), static_cast<int>(src.size()));
+            for (size_t i = 0; i < dst.size(); ++i) {
+                ASSERT_EQ(dst[i], want[i])
+                    << road.name << " s " << i / 256 << " sa " << sa << " d " << i % 256;
             }
         }
     }
 }
 
-TEST(AlphaBlend, FastAndScalarKernelsAgreeOnRandomRows) {
+// Rows of every length up to 40 at every start, mixing runs of zero, opaque and other
+// pixels, which the SIMD roads skip, store or blend by the group: every road gives the
+// portable road's bytes and writes nothing outside the row.
+TEST(AlphaBlend, EveryKernelRoadAgreesWithThePortableOneOnRandomRows) {
+    const auto roads = winapi::testing::BlendRowRoads();
+    ASSERT_STREQ(roads.front().name, "portable");
     std::mt19937 rng(7);
     for (int round = 0; round < 2000; ++round) {
-        int n = static_cast<int>(rng() % 40);
-        std::vector<uint32_t> src(n), a(n);
-        for (int i = 0; i < n; ++i) {
-            uint32_t kind = rng() % 4;  // runs of transparent and opaque pixels matter
-            src[i] = kind == 0 ? 0 : kind == 1 ? (rng() | 0xFF000000u) : rng();
-            a[i] = rng();
+        const int n = static_cast<int>(rng() % 41);
+        const int offset = static_cast<int>(rng() % 8);
+        std::vector<uint32_t> src(n + 16), under(n + 16);
+        for (int i = 0; i < n + 16;) {
+            const uint32_t kind = rng() % 3;  // a run of zero, opaque or any pixels
+            for (int run = 1 + static_cast<int>(rng() % 12); run > 0 && i < n + 16; --run, ++i)
+                src[i] = kind == 0 ? 0 : kind == 1 ? (rng() | 0xFF000000u) : rng();
         }
-        std::vector<uint32_t> b = a;
-        winapi::testing::BlendRowFast(a.data(), src.data(), n);
-        winapi::testing::BlendRowScalar(b.data(), src.data(), n);
-        ASSERT_EQ(a, b) << "round " << round;
+        for (uint32_t& d : under) d = rng();
+        std::vector<uint32_t> want = under;
+        roads.front().row(want.data() + offset, src.data() + offset, n);
+        for (const auto& road : roads) {
+            std::vector<uint32_t> dst = under;
+            road.row(dst.data() + offset, src.data() + offset, n);
+            ASSERT_EQ(dst, want) << road.name << " round " << round;
+        }
     }
 }
 
