@@ -43,21 +43,41 @@ bool IsUsableZlibHeader(unsigned char cmf, unsigned char flg) {
     return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0;
 }
 
+// True when the PNG standard allows the bit depth for the colour type.
+bool IsStandardDepth(unsigned char colourType, unsigned char bitDepth) {
+    switch (colourType) {
+        case 0:
+            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 ||
+                   bitDepth == 16;
+        case 3:
+            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return bitDepth == 8 || bitDepth == 16;
+        default:
+            return false;
+    }
+}
+
 // Returns why the reader refuses an IHDR whose five bytes after width and
-// height start at fields, or kPngOk when it takes it.
+// height start at fields, or kPngOk when it takes it. A header no PNG has is
+// damaged; of the others, the depth is named before the colour type, so that a
+// 1-bit grey picture is named by its depth.
 PngError HeaderFieldsError(const unsigned char* fields) {
     const unsigned char bitDepth = fields[0];
     const unsigned char colourType = fields[1];
-    if (colourType == 0) return kPngGrey;
-    if (colourType == 3) return kPngPalette;
-    if (colourType == 4) return kPngGreyAlpha;
-    // Only the alpha bit matters once colour type & 3 is 2, so 10 and 14 pass.
-    if ((colourType & 3) != 2) return kPngBadHeader;
+    // Only the alpha bit matters once colour type & 3 is 2, so 10 and 14 pass as 2 and 6.
+    const unsigned char kind =
+        (colourType & 3) == 2 ? static_cast<unsigned char>(colourType & 6) : colourType;
+    if (!IsStandardDepth(kind, bitDepth)) return kPngBadHeader;
+    if (fields[2] != 0 || fields[3] != 0 || fields[4] > 1) return kPngBadHeader;
     if (bitDepth == 16) return kPng16Bit;
-    if (bitDepth == 1 || bitDepth == 2 || bitDepth == 4) return kPngLowBitDepth;
-    if (bitDepth != 8 || fields[2] != 0 || fields[3] != 0) return kPngBadHeader;
-    if (fields[4] == 1) return kPngInterlaced;
-    return fields[4] == 0 ? kPngOk : kPngBadHeader;
+    if (bitDepth < 8) return kPngLowBitDepth;
+    if (kind == 0) return kPngGrey;
+    if (kind == 3) return kPngPalette;
+    if (kind == 4) return kPngGreyAlpha;
+    return fields[4] == 1 ? kPngInterlaced : kPngOk;
 }
 
 // Returns why an IDAT's zlib stream stopped before its end: it goes on in the

@@ -35,13 +35,12 @@ enum PngError : int {
     // Not a PNG at all.
     kPngNotPng,  // the file is shorter than 8 bytes or lacks the signature
     // PNGs of a kind the reader does not take (a converter can turn them into
-    // one it takes). The colour type is judged before the bit depth, so a
-    // low-depth grey or palette PNG is reported by its colour type.
-    kPngPalette,      // colour type 3
-    kPngGrey,         // colour type 0
-    kPngGreyAlpha,    // colour type 4
-    kPng16Bit,        // bit depth 16 on a colour type the reader takes
-    kPngLowBitDepth,  // bit depth 1, 2 or 4 on a colour type the reader takes
+    // one it takes), named by the first of: depth, colour type, interlacing.
+    kPngPalette,      // colour type 3, 8 bits
+    kPngGrey,         // colour type 0, 8 bits
+    kPngGreyAlpha,    // colour type 4, 8 bits
+    kPng16Bit,        // bit depth 16, any colour type that has it
+    kPngLowBitDepth,  // bit depth 1, 2 or 4 (grey or palette)
     kPngInterlaced,   // interlace method 1
     // One zlib stream spread over several IDAT chunks: an IDAT whose stream
     // stops short, or that is too short to hold one, followed by another IDAT.
@@ -50,7 +49,8 @@ enum PngError : int {
     kPngTooLarge,       // a row or the rows' total beyond 32 bits (no converter shrinks it)
     // Damaged or malformed files.
     // IHDR cut short, not the first chunk or not 13 bytes long, or with a colour
-    // type, bit depth, or compression, filter or interlace method no PNG has.
+    // type, a bit depth for its colour type, or a compression, filter or
+    // interlace method no PNG has.
     kPngBadHeader,
     // A chunk cut short or longer than 2^31 - 5 bytes, no IEND, or IEND before
     // any IDAT.

@@ -116,23 +116,27 @@ std::vector<Case> RuleCases() {
     add("Rgba", withHeader(Header{.colourType = 6}, raw4), rgbaOk);
     add("ColourType10AsRgb", withHeader(Header{.colourType = 10}, raw3), rgbOk);
     add("ColourType14AsRgba", withHeader(Header{.colourType = 14}, raw4), rgbaOk);
-    // Kinds of PNG the reader does not take. The colour type is judged first,
-    // then the bit depth, then the methods, then interlacing.
+    // Kinds of PNG the reader does not take.
     refuse("ColourType0Grey", withHeader(Header{.colourType = 0}, raw3), kPngGrey);
     refuse("ColourType3Palette", withHeader(Header{.colourType = 3}, raw3), kPngPalette);
     refuse("ColourType4GreyAlpha", withHeader(Header{.colourType = 4}, raw4), kPngGreyAlpha);
-    refuse("Palette16BitIsPalette", withHeader({.bitDepth = 16, .colourType = 3}, raw3),
-           kPngPalette);
-    refuse("Grey1BitIsGrey", withHeader({.bitDepth = 1, .colourType = 0}, raw3), kPngGrey);
+    // Depths the colour type cannot have make a header no PNG has.
+    refuse("Palette16Bit", withHeader({.bitDepth = 16, .colourType = 3}, raw3), kPngBadHeader);
+    refuse("Rgb4Bit", withHeader({.bitDepth = 4}, raw3), kPngBadHeader);
+    refuse("GreyAlpha2Bit", withHeader({.bitDepth = 2, .colourType = 4}, raw4), kPngBadHeader);
     for (uint8_t colourType : {1, 5, 7, 8, 11}) {
         refuse("ColourType" + std::to_string(colourType),
                withHeader(Header{.colourType = colourType}, raw3), kPngBadHeader);
     }
+    // The depth is named before the colour type.
     refuse("BitDepth16", withHeader({.bitDepth = 16}, raw3), kPng16Bit);
     refuse("BitDepth16Rgba", withHeader({.bitDepth = 16, .colourType = 6}, raw4), kPng16Bit);
+    refuse("Grey16Bit", withHeader({.bitDepth = 16, .colourType = 0}, raw3), kPng16Bit);
     for (uint8_t depth : {1, 2, 4}) {
-        refuse("BitDepth" + std::to_string(depth), withHeader({.bitDepth = depth}, raw3),
-               kPngLowBitDepth);
+        refuse("Grey" + std::to_string(depth) + "Bit",
+               withHeader({.bitDepth = depth, .colourType = 0}, raw3), kPngLowBitDepth);
+        refuse("Palette" + std::to_string(depth) + "Bit",
+               withHeader({.bitDepth = depth, .colourType = 3}, raw3), kPngLowBitDepth);
     }
     for (uint8_t depth : {0, 3, 32}) {
         refuse("BitDepth" + std::to_string(depth), withHeader({.bitDepth = depth}, raw3),
