@@ -1,7 +1,11 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "images/bmp_pixels.h"
 #include "images/registry.h"
 #include "png/png_bitmap.h"
 #include "png/png_reader.h"
@@ -10,26 +14,90 @@
 
 namespace {
 
-// Reports an unloadable file; a path too long for the buffer is cut to fit.
-[[noreturn]] void ReportLoadFailure(const char* path, int line) {
+// The path as the program resolves it (a relative one against the current directory), in
+// UTF-8; the path as given when it cannot be resolved.
+std::string FullPath(const char* path) {
+    try {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(
+            std::filesystem::path(reinterpret_cast<const char8_t*>(path)), error);
+        if (error) return path;
+        const std::u8string text = full.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        // Text that is not UTF-8 has no wide form on systems with wide paths.
+        return path;
+    }
+}
+
+// Writes the full path and the reason to standard error, then reports the unloadable file
+// with the path as the caller gave it; a path too long for the message buffer is cut to fit.
+[[noreturn]] void ReportLoadFailure(const char* path, const std::string& reason, int line) {
+    std::fprintf(stderr, "orvik: cannot load image file \"%s\": %s\n", FullPath(path).c_str(),
+                 reason.c_str());
     char message[512];
     std::snprintf(message, sizeof message, "Failed to load image file %s", path);
     ReportAssertion(message, line);
 }
 
+// Why the C run-time could not open a file, from its errno.
+std::string OpenFailureReason(int error) {
+    if (error == ENOENT) return "the file does not exist";
+    if (error == EACCES) return "permission denied";
+    return std::string("the file cannot be opened (") + std::strerror(error) + ")";
+}
+
+// Why the decoder refused a PNG; for the kinds it does not take, how to convert it.
+std::string PngFailureReason(PngError error, const char* path) {
+    // The converter may run elsewhere than the program, so it gets the full path.
+    const std::string full = FullPath(path);
+    std::string reason = PngErrorText(error);
+    if (IsConvertiblePngError(error)) {
+        reason +=
+            "; the reader takes 8-bit RGB or RGBA PNGs, not interlaced, each data chunk "
+            "one whole zlib stream. Convert it with: png-convert \"";
+        reason += full;
+        reason += "\" OUT.png";
+    }
+    return reason;
+}
+
+// Why the platform's BMP reader gave no bitmap, from the last-error code it left.
+std::string BmpFailureReason(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "the file does not exist";
+        case ERROR_ACCESS_DENIED:
+            return "permission denied";
+        case ERROR_SUCCESS:
+            // The platform's reader sets no code for content it refuses.
+            return "not a BMP file the platform can read";
+        default:
+            return "the platform cannot load it as a BMP file (error " + std::to_string(error) +
+                   ")";
+    }
+}
+
 // The PNG road: the library's own decoder, registered as the section it gives.
 ImageHandle LoadPng(const char* path) {
-    HBITMAP bitmap = nullptr;
-    WideString widePath = Utf8ToWide(path);
-    if (FILE* file = _wfopen(widePath.c_str(), TEXT("rb"))) {
-        PngImage* png = DecodePng(StdioReadCallback, file);
+    PngImage* png = nullptr;
+    {
+        WideString widePath = Utf8ToWide(path);
+        FILE* file = _wfopen(widePath.c_str(), TEXT("rb"));
+        if (file == nullptr) ReportLoadFailure(path, OpenFailureReason(errno), __LINE__);
+        png = DecodePng(StdioReadCallback, file);
+        const PngError error = LastPngError();
         std::fclose(file);
-        if (png != nullptr) {
-            bitmap = CreateBitmapFromPng(png);
-            std::free(png);
-        }
+        if (png == nullptr) ReportLoadFailure(path, PngFailureReason(error, path), __LINE__);
     }
-    if (bitmap == nullptr) ReportLoadFailure(path, __LINE__);
+    HBITMAP bitmap = CreateBitmapFromPng(png);
+    const std::string size = std::to_string(png->width) + " x " + std::to_string(png->height);
+    std::free(png);
+    if (bitmap == nullptr) {
+        ReportLoadFailure(path, "the platform cannot make a bitmap of " + size + " pixels",
+                          __LINE__);
+    }
     return RegisterImage(bitmap, AlphaForm::kPremultiplied);
 }
 
@@ -38,45 +106,51 @@ int TargetRow(const DIBSECTION& dib, int i) {
     return dib.dsBmih.biHeight < 0 ? i : dib.dsBmih.biHeight - 1 - i;
 }
 
-// Expands 16-bit pixels (5-5-5 or the section's bit fields) to blue, green, red, 255.
-void ExpandRow16(const DIBSECTION& dib, const uint8_t* source, uint8_t* target, int width) {
-    DWORD masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (dib.dsBmih.biCompression == BI_BITFIELDS) std::memcpy(masks, dib.dsBitfields, sizeof masks);
-    // Each mask's shift and width, so the field scales to 0..255.
-    int shift[3];
-    int bits[3];
-    for (int c = 0; c < 3; ++c) {
-        DWORD mask = masks[c];
-        shift[c] = 0;
-        bits[c] = 0;
-        if (mask == 0) continue;
-        while (!(mask & 1)) mask >>= 1, ++shift[c];
-        while (mask & 1) mask >>= 1, ++bits[c];
+// Copies or expands the rows of a section of more than 8 bits per pixel into a new "bgr"
+// or "bgra" image: 24-bit rows as they are; 16- and 32-bit pixels by their channel masks.
+// A 32-bit file's alpha is its fourth byte unless that byte is 0 throughout (writers leave
+// the reserved byte 0; taken as alpha the picture would not show), or, with bit fields, the
+// file's alpha mask; without one the picture is opaque.
+ImageHandle CopyDeepRows(const DIBSECTION& dib, const WideString& widePath) {
+    const int width = dib.dsBm.bmWidth;
+    const int height = dib.dsBm.bmHeight;
+    const int bits = dib.dsBm.bmBitsPixel;
+    const uint8_t* rows = static_cast<const uint8_t*>(dib.dsBm.bmBits);
+    const ptrdiff_t stride = dib.dsBm.bmWidthBytes;
+    const ImageHandle image = CreateImage(width, height, bits == 24 ? "bgr" : "bgra");
+
+    const bool bitFields = dib.dsBmih.biCompression == BI_BITFIELDS;
+    const BmpChannelMasks masks =
+        MasksOfSection(dib, bitFields ? ReadBmpAlphaMask(widePath.c_str()) : 0);
+    const bool copied = bits == 24 || (bits == 32 && IsByteOrder(masks));
+    bool opaque = false;
+    if (bits == 32 && !bitFields) {
+        opaque = true;
+        for (int i = 0; i < height && opaque; ++i)
+            opaque = !AnyFourthByte(rows + i * stride, width);
+    } else if (copied && bits == 32) {
+        opaque = masks.alpha == 0;
     }
-    for (int x = 0; x < width; ++x) {
-        unsigned pixel = source[2 * x] | (source[2 * x + 1] << 8);
-        uint8_t rgb[3];
-        for (int c = 0; c < 3; ++c) {
-            unsigned maximum = bits[c] ? (1u << bits[c]) - 1 : 0;
-            unsigned field = (pixel & masks[c]) >> shift[c];
-            rgb[c] = maximum ? static_cast<uint8_t>((field * 255 + maximum / 2) / maximum) : 0;
+    for (int i = 0; i < height; ++i) {
+        uint8_t* target = GetImagePixelPtr(image, 0, TargetRow(dib, i));
+        if (copied) {
+            std::memcpy(target, rows + i * stride, static_cast<size_t>(stride));
+            if (opaque) MakeOpaque(target, width);
+        } else {
+            ExpandMaskedRow(rows + i * stride, target, width, bits, masks);
         }
-        target[4 * x + 0] = rgb[2];
-        target[4 * x + 1] = rgb[1];
-        target[4 * x + 2] = rgb[0];
-        target[4 * x + 3] = 255;
     }
+    return image;
 }
 
 // The BMP road: the platform's reader, then a copy into a top-down library image.
 ImageHandle LoadBmp(const char* path) {
-    HBITMAP loaded = nullptr;
-    {
-        WideString widePath = Utf8ToWide(path);
-        loaded = static_cast<HBITMAP>(LoadImageW(nullptr, widePath.c_str(), IMAGE_BITMAP, 0, 0,
-                                                 LR_CREATEDIBSECTION | LR_LOADFROMFILE));
-    }
-    if (loaded == nullptr) ReportLoadFailure(path, __LINE__);
+    const WideString widePath = Utf8ToWide(path);
+    // The reader leaves no code for content it refuses, so none may be left from before.
+    SetLastError(ERROR_SUCCESS);
+    HBITMAP loaded = static_cast<HBITMAP>(LoadImageW(nullptr, widePath.c_str(), IMAGE_BITMAP, 0, 0,
+                                                     LR_CREATEDIBSECTION | LR_LOADFROMFILE));
+    if (loaded == nullptr) ReportLoadFailure(path, BmpFailureReason(GetLastError()), __LINE__);
 
     DIBSECTION dib = {};
     if (GetObjectW(loaded, sizeof(DIBSECTION), &dib) != sizeof(DIBSECTION)) {
@@ -90,18 +164,7 @@ ImageHandle LoadBmp(const char* path) {
     ImageHandle image = 0;
 
     if (dib.dsBm.bmBitsPixel > 8) {
-        const bool is24 = dib.dsBm.bmBitsPixel == 24;
-        const bool is16 = dib.dsBm.bmBitsPixel == 16;
-        image = CreateImage(width, height, is24 ? "bgr" : "bgra");
-        for (int i = 0; i < height; ++i) {
-            uint8_t* target = GetImagePixelPtr(image, 0, TargetRow(dib, i));
-            // 16-bit pixels become their colours; copied raw they would not be.
-            if (is16) {
-                ExpandRow16(dib, bits + i * stride, target, width);
-            } else {
-                std::memcpy(target, bits + i * stride, static_cast<size_t>(stride));
-            }
-        }
+        image = CopyDeepRows(dib, widePath);
     } else {
         RGBQUAD table[256] = {};
         HDC dc = CreateCompatibleDC(nullptr);

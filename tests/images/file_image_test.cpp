@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "images/image_test_util.h"
 #include "images/registry.h"
@@ -74,6 +75,92 @@ TEST(CreateImageFromFileDeathTest, ALongPathIsCutToFitTheMessage) {
                 "Failed to load image file /x{400,484}\n");
 }
 
+// text with every character that regular expressions give a meaning escaped.
+std::string Literal(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+TEST(CreateImageFromFileDeathTest, EveryRefusalSaysWhyOnStandardError) {
+    using namespace pngtest;
+    ScratchFolder folder;
+    const Bytes rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};  // 3 x 2 RGB
+    auto kind = [&](uint8_t colourType, uint8_t depth, uint8_t interlace) {
+        Header h;
+        h.colourType = colourType;
+        h.bitDepth = depth;
+        h.interlace = interlace;
+        return PngFile(h, {IdatChunk(rows), IendChunk()});
+    };
+    const Bytes stream = ZlibStream(rows, {.level = 0});
+    const Bytes half(stream.begin(), stream.begin() + 9);
+    const Bytes rest(stream.begin() + 9, stream.end());
+    Bytes tooLarge = Join({Signature(), IhdrChunk({})});
+    PutBe32(tooLarge, 0x1400001);
+    tooLarge.insert(tooLarge.end(), {'I', 'D', 'A', 'T'});
+    Bytes badFilter = rows;
+    badFilter[10] = 5;
+    Header badHeader;
+    badHeader.length = 12;
+
+    auto png = [](PngError error) { return Literal(PngErrorText(error)); };
+    struct Case {
+        const char* name;
+        std::optional<Bytes> bytes;  // none: the file does not exist
+        std::string reason;          // a regular expression
+        bool convertible;            // the line tells how to convert the picture
+    };
+    const Case cases[] = {
+        {"missing.png", std::nullopt, "the file does not exist", false},
+        {"missing.bmp", std::nullopt, "the file does not exist", false},
+        {"noise.bmp", Bytes{'B', 'M', 1, 2, 3}, "not a BMP file the platform can read", false},
+        {"text.png", Bytes{'h', 'e', 'l', 'l', 'o'}, png(kPngNotPng), false},
+        {"palette.png", kind(3, 8, 0), png(kPngPalette), true},
+        {"grey.png", kind(0, 8, 0), png(kPngGrey), true},
+        {"grey-alpha.png", kind(4, 8, 0), png(kPngGreyAlpha), true},
+        {"deep.png", kind(2, 16, 0), png(kPng16Bit), true},
+        {"shallow.png", kind(0, 4, 0), png(kPngLowBitDepth), true},
+        {"interlaced.png", kind(6, 8, 1), png(kPngInterlaced), true},
+        {"split.png", PngFile({}, {Chunk("IDAT", half), Chunk("IDAT", rest), IendChunk()}),
+         png(kPngSplitStream), true},
+        {"huge-chunk.png", tooLarge, png(kPngChunkTooLarge), true},
+        {"bad-header.png", PngFile(badHeader, {IdatChunk(rows), IendChunk()}), png(kPngBadHeader),
+         false},
+        {"no-end.png", PngFile({}, {IdatChunk(rows)}), png(kPngBadChunk), false},
+        {"bad-zlib.png", PngFile({}, {IdatChunk(rows, {.cmf = 0x88}), IendChunk()}),
+         png(kPngBadData), false},
+        {"bad-filter.png", PngFile({}, {IdatChunk(badFilter), IendChunk()}), png(kPngBadFilter),
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            c.bytes ? folder.Write(c.name, *c.bytes) : (folder.Path() / c.name).string();
+        const std::string ending =
+            c.convertible ? "[^\n]*png-convert \"" + Literal(path) + "\" OUT\\.png\n" : "\n";
+        EXPECT_EXIT(CreateImageFromFile(path.c_str()), testing::ExitedWithCode(1),
+                    "orvik: cannot load image file \"" + Literal(path) + "\": " + c.reason +
+                        ending + ".*Failed to load image file " + Literal(path))
+            << c.name;
+    }
+}
+
+TEST(CreateImageFromFileDeathTest, TheReasonNamesTheFullPathOfARelativeOne) {
+    ScratchFolder folder;
+    const std::string full = (folder.Path() / "missing.png").string();
+    EXPECT_EXIT(
+        {
+            std::filesystem::current_path(folder.Path());
+            CreateImageFromFile("missing.png");
+        },
+        testing::ExitedWithCode(1),
+        "orvik: cannot load image file \"" + Literal(full) +
+            "\": the file does not exist\n.*Failed to load image file missing\\.png\n");
+}
+
 TEST(CreateImageFromFile, PngIsBottomUpAndPremultiplied) {
     ScratchFolder folder;
     // 1 x 2: top (255, 128, 0, 128), bottom (10, 20, 30, 255).
@@ -117,9 +204,43 @@ TEST(CreateImageFromFile, BmpVariantsLandInTheLibraryFormats) {
          8,
          {{255, 0x7F}}},
         {"32-bit keeps its alpha bytes",
-         BmpOf(1, 1, 32, {}, 0, {1, 2, 3, 77}),
+         BmpOf(2, 1, 32, {}, 0, {1, 2, 3, 0, 4, 5, 6, 77}),
+         32,
+         {{1, 2, 3, 0, 4, 5, 6, 77}}},
+        {"32-bit whose fourth bytes are all 0 is opaque",
+         BmpOf(2, 1, 32, {}, 0, {1, 2, 3, 0, 4, 5, 6, 0}),
+         32,
+         {{1, 2, 3, 255, 4, 5, 6, 255}}},
+        {"32-bit fields in byte order without an alpha mask are opaque",
+         BmpWithMasksOf(1, 1, 32, 40, {0xFF0000, 0xFF00, 0xFF, 0}, {1, 2, 3, 9}),
+         32,
+         {{1, 2, 3, 255}}},
+        {"32-bit fields in byte order with an alpha mask keep the bytes",
+         BmpWithMasksOf(1, 1, 32, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 77}),
          32,
          {{1, 2, 3, 77}}},
+        {"32-bit fields red first, no alpha mask",
+         BmpWithMasksOf(1, 1, 32, 40, {0xFF, 0xFF00, 0xFF0000, 0}, {10, 20, 30, 0}),
+         32,
+         {{30, 20, 10, 255}}},
+        {"32-bit fields red, green, blue, alpha",
+         BmpWithMasksOf(1, 1, 32, 124, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {10, 20, 30, 40}),
+         32,
+         {{30, 20, 10, 40}}},
+        {"32-bit fields alpha first",
+         BmpWithMasksOf(1, 1, 32, 108, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, {40, 30, 20, 10}),
+         32,
+         {{30, 20, 10, 40}}},
+        {"32-bit fields of 10 bits and a 2-bit alpha",
+         // red 1023, green 0, blue 512, alpha 3
+         BmpWithMasksOf(1, 1, 32, 124, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000},
+                        {0x00, 0x02, 0xF0, 0xFF}),
+         32,
+         {{128, 0, 255, 255}}},
+        {"16-bit fields with a 1-bit alpha",
+         BmpWithMasksOf(2, 1, 16, 124, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x00, 0x7C, 0xE0, 0x83}),
+         32,
+         {{0, 0, 255, 0, 0, 255, 0, 255}}},
         {"16-bit 5-5-5 becomes colours",
          BmpOf(2, 1, 16, {}, 0, {0x00, 0x7C, 0x1F, 0x00}),
          32,

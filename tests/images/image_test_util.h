@@ -81,3 +81,36 @@ inline std::vector<unsigned char> BmpOf(int32_t width, int32_t height, uint16_t 
     out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }
+
+// A 16- or 32-bit BI_BITFIELDS BMP with a header of headerSize bytes: 40 puts the red,
+// green and blue masks after the header (the alpha mask is left out); 108 and 124 carry
+// all four in the header. Rows as given (padded, bottom row first).
+inline std::vector<unsigned char> BmpWithMasksOf(int32_t width, int32_t height, uint16_t bits,
+                                                 uint32_t headerSize, const uint32_t (&masks)[4],
+                                                 const std::vector<unsigned char>& rows) {
+    std::vector<unsigned char> out;
+    auto put = [&out](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const uint32_t masksAfter = headerSize == 40 ? 12 : 0;
+    const uint32_t offset = 14 + headerSize + masksAfter;
+    put('B' | ('M' << 8), 2);
+    put(offset + static_cast<uint32_t>(rows.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    put(headerSize, 4);
+    put(static_cast<uint32_t>(width), 4);
+    put(static_cast<uint32_t>(height), 4);
+    put(1, 2);
+    put(bits, 2);
+    put(3, 4);  // BI_BITFIELDS
+    put(static_cast<uint32_t>(rows.size()), 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int i = 0; i < (headerSize == 40 ? 3 : 4); ++i) put(masks[i], 4);
+    out.resize(offset, 0);  // the rest of a larger header: colour space and the like, all 0
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
