@@ -1,6 +1,7 @@
 #include "canvas/pump.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "canvas/simple_canvas_app.h"
 #include "services/assert.h"
@@ -8,9 +9,8 @@
 
 namespace {
 
-// The event code of a mouse message; kDropped for kinds never reported.
-constexpr int kDropped = 100;
-int MouseButtonCode(UINT message) {
+// The button GetMouseEvent reports for a mouse message; none for kinds never reported.
+std::optional<int> MouseButtonCode(UINT message) {
     switch (message) {
         case WM_MOUSEMOVE:
             return 0;
@@ -27,8 +27,18 @@ int MouseButtonCode(UINT message) {
         case WM_MBUTTONUP:
             return -3;
         default:
-            return kDropped;
+            return std::nullopt;
     }
+}
+
+// Only a move with nothing behind it is ever handed out, so a move is worthless
+// once any mouse message follows it. Dropping it then leaves at most one move,
+// the newest, at the back; the rest of the room goes to presses and releases.
+void KeepMouseMessage(const MSG& msg) {
+    if (!MouseQueue.empty() && MouseQueue.back().message == WM_MOUSEMOVE) MouseQueue.pop_back();
+    if (!MouseButtonCode(msg.message)) return;
+    if (MouseQueue.size() == kMouseQueueLimit) MouseQueue.pop_front();
+    MouseQueue.push_back(msg);
 }
 
 // True when the message's window is the canvas (its GWLP_USERDATA names the object).
@@ -52,7 +62,7 @@ void PumpMessages() {
             if (KeyQueue.size() == kKeyQueueLimit) KeyQueue.pop_front();
             KeyQueue.push_back(msg);
         } else if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_XBUTTONDBLCLK) {
-            MouseQueue.push_back(msg);
+            KeepMouseMessage(msg);
         }
     }
 }
@@ -65,14 +75,10 @@ bool GetMouseEvent(int& x, int& y, int& button) {
         MSG msg = MouseQueue.front();
         MouseQueue.pop_front();
         if (!IsCanvasMessage(msg)) continue;
-        int code = MouseButtonCode(msg.message);
-        if (code == kDropped) continue;
-        // Moves are collapsed: only one with nothing behind it is reported.
-        if (msg.message == WM_MOUSEMOVE && !MouseQueue.empty()) continue;
         SimpleCanvasApp* canvas = GetCanvas();
         x = static_cast<int16_t>(LOWORD(msg.lParam)) - canvas->originX;
         y = (static_cast<int16_t>(HIWORD(msg.lParam)) - canvas->originY) * factor;
-        button = code;
+        button = *MouseButtonCode(msg.message);
         return true;
     }
     Sleep(1);

@@ -8,10 +8,14 @@
 
 #include "orviklib.h"
 
-// Copies of every keyboard and mouse message the pump took, oldest first.
+// Copies of the keyboard and mouse messages the pump took, oldest first.
+// KeyQueue holds every keyboard message. MouseQueue holds the presses and
+// releases GetMouseEvent reports, of any window, and at most one move: the
+// newest, when no other mouse message came after it.
 extern std::deque<MSG> KeyQueue;
 extern std::deque<MSG> MouseQueue;
 
-// KeyQueue keeps at most this many messages, dropping the oldest, so a
-// program that never reads keys does not grow without end.
+// Each queue keeps at most this many messages, dropping the oldest, so a
+// program that never reads keys or the mouse does not grow without end.
 constexpr std::size_t kKeyQueueLimit = 4096;
+constexpr std::size_t kMouseQueueLimit = 4096;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "lib_test_util.h"
 
@@ -170,6 +171,70 @@ TEST(KeyQueue, KeepsOnlyTheNewestMessages) {
     PumpMessages();
     ASSERT_EQ(KeyQueue.size(), kKeyQueueLimit);
     EXPECT_EQ(KeyQueue.front().wParam, 10u);
+}
+
+// A mouse message as the pump posts and keeps it: its kind and x (y is 0).
+struct MouseMessage {
+    UINT message;
+    int x;
+    bool operator==(const MouseMessage&) const = default;
+};
+using MouseMessages = std::vector<MouseMessage>;
+
+void PrintTo(const MouseMessage& m, std::ostream* os) {
+    *os << std::hex << "0x" << m.message << std::dec << "@" << m.x;
+}
+
+// Left presses at even x and releases at odd x, for x in [from, to).
+MouseMessages Clicks(int from, int to) {
+    MouseMessages clicks;
+    for (int x = from; x < to; ++x)
+        clicks.push_back({UINT(x % 2 ? WM_LBUTTONUP : WM_LBUTTONDOWN), x});
+    return clicks;
+}
+
+MouseMessages Moves(int from, int to) {
+    MouseMessages moves;
+    for (int x = from; x < to; ++x) moves.push_back({WM_MOUSEMOVE, x});
+    return moves;
+}
+
+MouseMessages operator+(MouseMessages first, const MouseMessages& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(MouseQueue, StaysBoundedKeepingPressesAndReleasesInOrder) {
+    const int limit = static_cast<int>(kMouseQueueLimit);
+    struct Case {
+        const char* name;
+        MouseMessages posted, kept;
+    };
+    const Case cases[] = {
+        {"moves around clicks",
+         Moves(0, limit) + Clicks(limit, limit + 4) + Moves(limit + 4, 2 * limit) +
+             Clicks(2 * limit, 2 * limit + 2) + Moves(2 * limit + 2, 2 * limit + 10),
+         Clicks(limit, limit + 4) + Clicks(2 * limit, 2 * limit + 2) +
+             Moves(2 * limit + 9, 2 * limit + 10)},
+        {"clicks beyond the bound", Clicks(0, limit + 6), Clicks(6, limit + 6)},
+        {"moves after a full queue of clicks", Clicks(0, limit) + Moves(limit, limit + 50),
+         Clicks(1, limit) + Moves(limit + 49, limit + 50)},
+        {"kinds never reported after a full queue of clicks",
+         Clicks(0, limit) +
+             MouseMessages{
+                 {WM_MOUSEWHEEL, 0}, {WM_LBUTTONDBLCLK, 0}, {WM_XBUTTONDOWN, 0}, {WM_XBUTTONUP, 0}},
+         Clicks(0, limit)},
+    };
+    HWND canvas = CanvasWindow();
+    for (const Case& c : cases) {
+        MouseQueue.clear();
+        for (const MouseMessage& m : c.posted) Post(canvas, m.message, m.x, 0);
+        PumpMessages();
+        MouseMessages kept;
+        for (const MSG& msg : MouseQueue) kept.push_back({msg.message, LOWORD(msg.lParam)});
+        EXPECT_EQ(kept.size(), c.kept.size()) << c.name;
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
 }
 
 TEST(SetCanvasTitle, GivesTheWindowItsTitle) {
