@@ -58,15 +58,9 @@ struct InflateState {
 // A canonical code: count[0] symbols without a code, count[L] codes of length
 // L; symbol lists the coded symbols by code length, then by value.
 struct HuffmanTable {
-    int16_t* count;
-    int16_t* symbol;
+    const int16_t* count;
+    const int16_t* symbol;
 };
-
-int16_t fixedLengthCount[kMaxCodeBits + 1];
-int16_t fixedLengthSymbol[kFixedLengthCodes];
-int16_t fixedDistanceCount[kMaxCodeBits + 1];
-int16_t fixedDistanceSymbol[kMaxDistanceCodes];
-bool fixedTablesUnbuilt = true;
 
 // Returns the next n (0..13) bits, first bit lowest; escapes with result 2
 // when a needed byte lies past the input.
@@ -106,12 +100,11 @@ int DecodeSymbol(InflateState* s, const HuffmanTable* table) {
     return kInflateBadCode;
 }
 
-// Fills table from n code lengths (0..15). Returns 0 for a complete code or
-// one with no codes at all, the number of unused 15-bit codes for an
-// incomplete one, and the (negative) overshoot for an over-subscribed one,
-// in which case the symbol array is left unfilled.
-int BuildHuffmanTable(const HuffmanTable* table, const int16_t* lengths, int n) {
-    int16_t* count = table->count;
+// Fills the count and symbol arrays of a table from n code lengths (0..15).
+// Returns 0 for a complete code or one with no codes at all, the number of
+// unused 15-bit codes for an incomplete one, and the (negative) overshoot for
+// an over-subscribed one, in which case the symbol array is left unfilled.
+constexpr int BuildHuffmanTable(int16_t* count, int16_t* symbol, const int16_t* lengths, int n) {
     for (int len = 0; len <= kMaxCodeBits; ++len) count[len] = 0;
     for (int sym = 0; sym < n; ++sym) ++count[lengths[sym]];
     if (count[0] == n) return 0;
@@ -128,10 +121,36 @@ int BuildHuffmanTable(const HuffmanTable* table, const int16_t* lengths, int n) 
         offset[len + 1] = static_cast<int16_t>(offset[len] + count[len]);
     }
     for (int sym = 0; sym < n; ++sym) {
-        if (lengths[sym] != 0) table->symbol[offset[lengths[sym]]++] = static_cast<int16_t>(sym);
+        if (lengths[sym] != 0) symbol[offset[lengths[sym]]++] = static_cast<int16_t>(sym);
     }
     return left;
 }
+
+// The tables of the fixed codes: constant data, so that any number of threads
+// may decode with them at once.
+struct FixedCodes {
+    int16_t lengthCount[kMaxCodeBits + 1];
+    int16_t lengthSymbol[kFixedLengthCodes];
+    int16_t distanceCount[kMaxCodeBits + 1];
+    int16_t distanceSymbol[kMaxDistanceCodes];
+};
+
+// Returns the fixed codes' tables, built as BuildHuffmanTable builds any code.
+constexpr FixedCodes MakeFixedCodes() {
+    FixedCodes codes{};
+    int16_t lengths[kFixedLengthCodes]{};
+    int sym = 0;
+    for (; sym < 144; ++sym) lengths[sym] = 8;
+    for (; sym < 256; ++sym) lengths[sym] = 9;
+    for (; sym < 280; ++sym) lengths[sym] = 7;
+    for (; sym < kFixedLengthCodes; ++sym) lengths[sym] = 8;
+    BuildHuffmanTable(codes.lengthCount, codes.lengthSymbol, lengths, kFixedLengthCodes);
+    for (sym = 0; sym < kMaxDistanceCodes; ++sym) lengths[sym] = 5;
+    BuildHuffmanTable(codes.distanceCount, codes.distanceSymbol, lengths, kMaxDistanceCodes);
+    return codes;
+}
+
+constexpr FixedCodes kFixedCodes = MakeFixedCodes();
 
 // Copies one stored block whole or not at all. Returns 0, 1 (no room), 2
 // (header or data past the input) or -2 (NLEN mismatch).
@@ -409,22 +428,10 @@ int DecodeBlockCodes(InflateState* s, const HuffmanTable* lengthCode,
     }
 }
 
-// Decodes a block with the fixed codes, building them on the first call.
+// Decodes a block with the fixed codes; writes no shared state.
 int InflateFixedBlock(InflateState* s) {
-    const HuffmanTable lengthCode{fixedLengthCount, fixedLengthSymbol};
-    const HuffmanTable distanceCode{fixedDistanceCount, fixedDistanceSymbol};
-    if (fixedTablesUnbuilt) {
-        int16_t lengths[kFixedLengthCodes];
-        int sym = 0;
-        for (; sym < 144; ++sym) lengths[sym] = 8;
-        for (; sym < 256; ++sym) lengths[sym] = 9;
-        for (; sym < 280; ++sym) lengths[sym] = 7;
-        for (; sym < kFixedLengthCodes; ++sym) lengths[sym] = 8;
-        BuildHuffmanTable(&lengthCode, lengths, kFixedLengthCodes);
-        for (sym = 0; sym < kMaxDistanceCodes; ++sym) lengths[sym] = 5;
-        BuildHuffmanTable(&distanceCode, lengths, kMaxDistanceCodes);
-        fixedTablesUnbuilt = false;
-    }
+    const HuffmanTable lengthCode{kFixedCodes.lengthCount, kFixedCodes.lengthSymbol};
+    const HuffmanTable distanceCode{kFixedCodes.distanceCount, kFixedCodes.distanceSymbol};
     return DecodeBlockCodes(s, &lengthCode, &distanceCode);
 }
 
@@ -452,7 +459,7 @@ int InflateDynamicBlock(InflateState* s) {
     for (; index < kCodeLengthCodes; ++index) lengths[kCodeLengthOrder[index]] = 0;
     // The code-length code must be complete; one with no codes builds as 0
     // and fails at its first symbol.
-    if (BuildHuffmanTable(&lengthCode, lengths, kCodeLengthCodes) != 0) {
+    if (BuildHuffmanTable(lengthCount, lengthSymbol, lengths, kCodeLengthCodes) != 0) {
         return kInflateBadCodeLengthCode;
     }
 
@@ -481,11 +488,11 @@ int InflateDynamicBlock(InflateState* s) {
     }
 
     // An incomplete code is allowed only when it has a single code.
-    int built = BuildHuffmanTable(&lengthCode, lengths, nlen);
+    int built = BuildHuffmanTable(lengthCount, lengthSymbol, lengths, nlen);
     if (built < 0 || (built > 0 && nlen - lengthCount[0] != 1)) {
         return kInflateBadLiteralLengths;
     }
-    built = BuildHuffmanTable(&distanceCode, lengths + nlen, ndist);
+    built = BuildHuffmanTable(distanceCount, distanceSymbol, lengths + nlen, ndist);
     if (built < 0 || (built > 0 && ndist - distanceCount[0] != 1)) {
         return kInflateBadDistanceLengths;
     }

@@ -6,10 +6,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -372,6 +374,42 @@ TEST(InflateBufferTest, LargeZlibStreams) {
         const Bytes data = MakeData(c.kind, c.size, seed++);
         CheckStream(data, Deflate(data, c.level, c.strategy));
     }
+}
+
+// Two decodes of fixed-code streams at once, started together, each checking
+// its own output. The fixed tables are shared by every call, so this is the
+// case the thread sanitizer watches; it sees the most as the first fixed-code
+// decode of its process, which is how CTest runs each case.
+TEST(InflateBufferTest, TwoThreadsDecodeFixedCodesAtOnce) {
+    struct Job {
+        Bytes data;
+        Bytes stream;
+        int mismatches = 0;
+    };
+    Job jobs[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        jobs[i].data = MakeData(i == 0 ? Kind::kText : Kind::kImage, 20000, 40 + i);
+        jobs[i].stream = Deflate(jobs[i].data, 6, Z_FIXED);
+        ASSERT_EQ(jobs[i].stream[0] >> 1 & 3, 1) << "the stream must open with a fixed-code block";
+    }
+    std::atomic<int> ready{0};
+    auto decode = [&ready](Job* job) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+        for (int round = 0; round < 20; ++round) {
+            Bytes out(job->data.size());
+            uint32_t outLen = static_cast<uint32_t>(out.size());
+            uint32_t inLen = static_cast<uint32_t>(job->stream.size());
+            const int result = InflateBuffer(out.data(), &outLen, job->stream.data(), &inLen);
+            if (result != kInflateOk || out != job->data) ++job->mismatches;
+        }
+    };
+    std::thread first(decode, &jobs[0]);
+    std::thread second(decode, &jobs[1]);
+    first.join();
+    second.join();
+    EXPECT_EQ(jobs[0].mismatches, 0);
+    EXPECT_EQ(jobs[1].mismatches, 0);
 }
 
 TEST(InflateBufferTest, EveryProperPrefixNeedsInput) {
