@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 
 #include "orviklib.h"
 
@@ -19,3 +20,7 @@ extern std::deque<MSG> MouseQueue;
 // program that never reads keys or the mouse does not grow without end.
 constexpr std::size_t kKeyQueueLimit = 4096;
 constexpr std::size_t kMouseQueueLimit = 4096;
+
+// The button GetMouseEvent reports for a mouse message (0 for a move); none for
+// kinds it never reports, which the pump does not keep.
+std::optional<int> MouseButtonCode(UINT message);

@@ -50,26 +50,3 @@ ImageRecord* LookupImage(ImageHandle image, const char* operation) {
                   operation);
     ReportAssertion(message, __LINE__);
 }
-
-int GetImageSizeX(ImageHandle image) {
-    return LookupImage(image, "GetImageSizeX")->dib.dsBm.bmWidth;
-}
-
-int GetImageSizeY(ImageHandle image) {
-    return LookupImage(image, "GetImageSizeY")->dib.dsBm.bmHeight;
-}
-
-void DeleteImage(ImageHandle image) {
-    ImageRecords& records = GetImageRegistry();
-    auto found = records.find(image);
-    if (found == records.end()) {
-        ReportAssertion("You called DeleteImage with an invalid image handle.", __LINE__);
-    }
-    if (!DeleteObject(found->second.bitmap)) ReportAssertion("Failed to delete image.", __LINE__);
-    records.erase(found);
-    ImageRegistry& registry = TheImageRegistry();
-    if (registry.cachedRecord != nullptr && registry.cachedHandle == image) {
-        registry.cachedRecord = nullptr;
-        registry.cachedHandle = 0;
-    }
-}
