@@ -1,5 +1,6 @@
 // The stamp program's own main, run with scripted input on the headless display.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "images/image_test_util.h"
 #include "images/registry.h"
 #include "lib_test_util.h"
-#include "png/png_reader.h"
 
 int StampMain();
 
@@ -20,7 +21,8 @@ namespace {
 
 using namespace winapi::testing;
 
-// A decoded picture of the assets as 8-bit RGBA, top row first.
+// A picture of the assets as 8-bit RGBA, top row first, decoded by libpng: the
+// expected pixels must not come from the decoder under test, whose faults would cancel out.
 struct Picture {
     int width = 0;
     int height = 0;
@@ -33,23 +35,18 @@ struct Picture {
 Picture LoadAsset(const char* name) {
     Picture picture;
     std::string path = std::string(ORVIK_ASSETS) + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return picture;
-    PngImage* png = DecodePng(StdioReadCallback, file);
-    std::fclose(file);
-    if (!png) return picture;
-    picture.width = static_cast<int>(png->width);
-    picture.height = static_cast<int>(png->height);
-    const unsigned char* rows = PngImageRows(png);
-    size_t rowBytes = png->width * png->bytesPerPixel + 1;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const unsigned char* s = rows + y * rowBytes + 1 + x * png->bytesPerPixel;
-            picture.rgba.insert(picture.rgba.end(),
-                                {s[0], s[1], s[2], png->bytesPerPixel == 4 ? s[3] : uint8_t(255)});
-        }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return picture;
     }
-    std::free(png);
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba = std::move(pixels);
     return picture;
 }
 
@@ -97,6 +94,9 @@ bool WaitForPixel(HWND hwnd, int x, int y, const std::vector<uint32_t>& canvas) 
         if (PresentedPixel(hwnd, x, y) == wanted) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    std::fprintf(stderr, "screen pixel %d,%d is %06lx, expected %06lx\n", x, y,
+                 static_cast<unsigned long>(PresentedPixel(hwnd, x, y)),
+                 static_cast<unsigned long>(wanted));
     return false;
 }
 
