@@ -34,6 +34,8 @@ void PressAltF4(HWND hwnd);
 void ExposeWindow(HWND hwnd, const RECT& client);
 // The user dragged the window's frame to a new outer rectangle.
 void PlaceWindowByUser(HWND hwnd, const RECT& outer);
+// The screen's keyboard focus came to the top-level window (gained), or left it.
+void MoveScreenFocus(HWND hwnd, bool gained);
 
 // The screen's side of a window.
 struct ScreenWindow {

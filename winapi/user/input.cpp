@@ -147,31 +147,28 @@ namespace winapi::input {
 
 using namespace winapi::user;
 
-DWORD WindowThread(HWND hwnd) {
-    auto window = LookupWindow(hwnd);
-    return window == nullptr ? 0 : window->thread;
-}
+namespace {
 
 // WM_{L,R,M}BUTTON{DOWN,UP} for the window under the point, wParam the MK_ flags after the
 // change.
 void MouseButton(HWND hwnd, Button button, bool down, int x, int y) {
-    static constexpr UINT kMessages[3][2] = {{WM_LBUTTONUP, WM_LBUTTONDOWN},
-                                             {WM_RBUTTONUP, WM_RBUTTONDOWN},
-                                             {WM_MBUTTONUP, WM_MBUTTONDOWN}};
-    static constexpr WPARAM kFlags[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
-    auto index = static_cast<size_t>(button);
-    PostMouse(hwnd, kMessages[index][down ? 1 : 0], kFlags[index], down, x, y);
-}
-
-// WM_MOUSEMOVE for the window under the point.
-void MouseMove(HWND hwnd, int x, int y) {
-    PostMouse(hwnd, WM_MOUSEMOVE, 0, true, x, y);
-}
-
-// WM_MOUSEWHEEL for the window under the point, as newer systems send it: the distance in
-// the high word of wParam, the point in screen coordinates.
-void MouseWheel(HWND hwnd, int delta, int x, int y) {
-    PostMouse(hwnd, WM_MOUSEWHEEL, 0, true, x, y, static_cast<WORD>(delta), true);
+    UINT message = 0;
+    WPARAM flag = 0;
+    switch (button) {
+        case Button::Left:
+            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            flag = MK_LBUTTON;
+            break;
+        case Button::Right:
+            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            flag = MK_RBUTTON;
+            break;
+        case Button::Middle:
+            message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            flag = MK_MBUTTON;
+            break;
+    }
+    PostMouse(hwnd, message, flag, down, x, y);
 }
 
 // A key goes to the focus window; with no focus window, to the top-level window as a
@@ -205,23 +202,67 @@ void Key(HWND hwnd, UINT vk, bool down, char16_t text) {
     PostInput(target, message, vk, lParam, down ? text : 0);
 }
 
-// The close button: WM_SYSCOMMAND SC_CLOSE for the top-level window, in line with input.
-void CloseRequest(HWND hwnd) {
-    if (HWND root = RootOf(hwnd)) PostInput(root, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
-// Invalidates the exposed part of the client area, with erasing.
-void Expose(HWND hwnd, const RECT& client) {
-    if (auto window = OwnWindow(hwnd)) InvalidateClient(*window, &client, true);
-}
-
-// Applies a move or resize the user made, as SetWindowPos does, without echoing it to the
-// driver.
-void UserPlacement(HWND hwnd, const RECT& outer) {
-    auto window = OwnWindow(hwnd);
+// The display's keyboard focus moved to or from a top-level window: the thread's focus
+// follows, back to where it was inside the window when it returns.
+void ScreenFocus(HWND hwnd, bool gained) {
+    auto window = LookupWindow(hwnd);
     if (window == nullptr) return;
-    PlaceWindow(window, nullptr, outer.left, outer.top, outer.right - outer.left,
-                outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE, true);
+    HWND focus = GetFocus();
+    bool inside = focus != nullptr && RootOf(focus) == hwnd;
+    if (gained && !inside) {
+        HWND saved = window->savedFocus;
+        SetFocus(saved != nullptr && RootOf(saved) == hwnd ? saved : hwnd);
+    } else if (!gained && inside) {
+        window->savedFocus = focus;
+        SetFocus(nullptr);
+    }
+}
+
+}  // namespace
+
+DWORD WindowThread(HWND hwnd) {
+    auto window = LookupWindow(hwnd);
+    return window == nullptr ? 0 : window->thread;
+}
+
+void Deliver(const Event& event) {
+    HWND hwnd = event.hwnd;
+    switch (event.kind) {
+        case Event::Kind::Button:
+            MouseButton(hwnd, event.button, event.down, event.x, event.y);
+            return;
+        case Event::Kind::Wheel:
+            // As newer systems send it: the distance in the high word of wParam, the point
+            // in screen coordinates.
+            PostMouse(hwnd, WM_MOUSEWHEEL, 0, true, event.x, event.y,
+                      static_cast<WORD>(event.delta), true);
+            return;
+        case Event::Kind::Move:
+            PostMouse(hwnd, WM_MOUSEMOVE, 0, true, event.x, event.y);
+            return;
+        case Event::Kind::Key:
+            Key(hwnd, event.vk, event.down, event.text);
+            return;
+        case Event::Kind::Close:
+            // WM_SYSCOMMAND SC_CLOSE for the top-level window, in line with input.
+            if (HWND root = RootOf(hwnd)) PostInput(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return;
+        case Event::Kind::Repaint:
+            if (auto window = OwnWindow(hwnd)) InvalidateClient(*window, &event.rect, true);
+            return;
+        case Event::Kind::Placement:
+            // Applied as SetWindowPos does, without echoing it to the driver.
+            if (auto window = OwnWindow(hwnd)) {
+                const RECT& outer = event.rect;
+                PlaceWindow(window, nullptr, outer.left, outer.top, outer.right - outer.left,
+                            outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE, true);
+            }
+            return;
+        case Event::Kind::FocusGained:
+        case Event::Kind::FocusLost:
+            ScreenFocus(hwnd, event.kind == Event::Kind::FocusGained);
+            return;
+    }
 }
 
 }  // namespace winapi::input

@@ -72,8 +72,10 @@ struct Window {
     bool eraseDue = false;
     RECT eraseArea = {};  // what DefWindowProcW(WM_ERASEBKGND) fills while BeginPaint erases
     HDC dc = nullptr;
-    bool dcHeld = false;       // given out by GetDC and not released: presented at every pump
-    unsigned paintsEnded = 0;  // EndPaint calls, so WM_PAINT does not present twice
+    bool dcHeld = false;        // given out by GetDC and not released: presented at every pump
+    unsigned paintsEnded = 0;   // EndPaint calls, so WM_PAINT does not present twice
+    HWND savedFocus = nullptr;  // of a top-level window: the focus inside it when the
+                                // display's keyboard focus left it
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -120,6 +122,9 @@ struct ThreadState {
     std::deque<QueuedInput> input;  // from the display driver; USER lock
     bool quitPending = false;
     int quitCode = 0;
+    // Readable while something came for the thread since it last woke: made at its first
+    // wait, closed when the thread ends; -1 without. USER lock.
+    int wake = -1;
     // Touched by the owning thread only: the focus, and the keyboard as of the last key
     // message taken from the queue (what TranslateMessage goes by).
     HWND focus = nullptr;

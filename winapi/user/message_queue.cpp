@@ -2,8 +2,12 @@
 // A thread's messages come out in this order: posted messages in the order posted, then
 // input from the display driver in the order it happened, then the quit message of
 // PostQuitMessage, then WM_PAINT for a visible window with a non-empty update region.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <unordered_map>
 
 #include "drivers/driver.h"
@@ -13,16 +17,35 @@ namespace winapi::user {
 
 namespace {
 
-// How long GetMessageW waits on the driver before looking at the queue again; bounds
-// the delay of a message posted from another thread.
-constexpr DWORD kWaitSliceMs = 5;
-
 std::unordered_map<DWORD, std::unique_ptr<ThreadState>>& Threads() {
     static std::unordered_map<DWORD, std::unique_ptr<ThreadState>> threads;
     return threads;
 }
 
 thread_local ThreadState* currentThread = nullptr;
+
+// Closes the calling thread's wake-up when the thread ends, so that no later post writes
+// to a descriptor number the process has given to something else.
+struct WakeOwner {
+    ThreadState* thread = nullptr;
+    ~WakeOwner() {
+        if (thread == nullptr) return;
+        auto lock = LockUser();
+        if (thread->wake < 0) return;
+        close(thread->wake);
+        thread->wake = -1;
+    }
+};
+thread_local WakeOwner wakeOwner;
+
+// Signals a thread that something came for it, unless it is the calling thread (which is
+// not waiting). Call with the USER lock held.
+void WakeLocked(const ThreadState& thread) {
+    if (thread.wake < 0 || thread.id == GetCurrentThreadId()) return;
+    uint64_t one = 1;
+    // Only a full counter fails, and that one wakes the thread as well.
+    [[maybe_unused]] ssize_t written = write(thread.wake, &one, sizeof one);
+}
 
 // The thread's queue, made on first need; call with the USER lock held.
 ThreadState& ThreadLocked(DWORD thread) {
@@ -110,7 +133,9 @@ void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, char16_t t
     if (window == nullptr) return;
     MSG msg = MakeMessage(hwnd, message, wParam, lParam);
     auto lock = LockUser();
-    ThreadLocked(window->thread).input.push_back(QueuedInput{msg, text});
+    ThreadState& thread = ThreadLocked(window->thread);
+    thread.input.push_back(QueuedInput{msg, text});
+    WakeLocked(thread);
 }
 
 // Drops every queued message of a window that is being destroyed.
@@ -144,6 +169,41 @@ DWORD MessageTime() {
 
 }  // namespace winapi::user
 
+namespace winapi::input {
+
+using namespace winapi::user;
+
+void WakeThread(DWORD thread) {
+    auto lock = LockUser();
+    if (ThreadState* state = FindThreadLocked(thread)) WakeLocked(*state);
+}
+
+// The first wait only makes the thread's wake-up and returns: what came before it was
+// not signalled, so the caller looks at its queue once more. A process out of descriptors
+// gets none, and its thread looks every millisecond instead.
+void WaitForMessages() {
+    ThreadState& thread = CurrentThread();
+    int wake;
+    {
+        auto lock = LockUser();
+        if (thread.wake < 0) {
+            thread.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            wakeOwner.thread = &thread;
+            if (thread.wake >= 0) return;
+        }
+        wake = thread.wake;
+    }
+    if (wake < 0) {
+        Sleep(1);
+        return;
+    }
+    winapi::CurrentDriver().WaitEvents(wake);
+    uint64_t count;
+    [[maybe_unused]] ssize_t drained = read(wake, &count, sizeof count);
+}
+
+}  // namespace winapi::input
+
 using namespace winapi::user;
 
 // Queues a message for the window's thread; a null window posts to the calling thread.
@@ -157,7 +217,9 @@ BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     MSG msg = MakeMessage(hWnd, Msg, wParam, lParam);
     auto lock = LockUser();
-    ThreadLocked(window->thread).posted.push_back(msg);
+    ThreadState& thread = ThreadLocked(window->thread);
+    thread.posted.push_back(msg);
+    WakeLocked(thread);
     return TRUE;
 }
 
@@ -173,6 +235,7 @@ BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
         return FALSE;
     }
     state->posted.push_back(msg);
+    WakeLocked(*state);
     return TRUE;
 }
 
@@ -237,7 +300,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         return -1;
     }
     while (!PeekMessageW(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) {
-        winapi::CurrentDriver().WaitEvents(kWaitSliceMs);
+        winapi::input::WaitForMessages();
     }
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }

@@ -11,21 +11,31 @@ namespace winapi::testing {
 
 namespace {
 
-using headless::InputEvent;
+using Kind = input::Event::Kind;
 
-void Inject(InputEvent event) {
+void Inject(const input::Event& event) {
     headless::Driver().Inject(event);
 }
 
-InputEvent Event(InputEvent::Kind kind, HWND hwnd) {
-    InputEvent event{kind};
+input::Event Event(Kind kind, HWND hwnd) {
+    input::Event event{kind};
     event.hwnd = hwnd;
     return event;
 }
 
 void Button(HWND hwnd, MouseButton button, bool down, int x, int y) {
-    InputEvent event = Event(InputEvent::Kind::Button, hwnd);
-    event.button = static_cast<input::Button>(button);
+    input::Event event = Event(Kind::Button, hwnd);
+    switch (button) {
+        case MouseButton::Left:
+            event.button = input::Button::Left;
+            break;
+        case MouseButton::Right:
+            event.button = input::Button::Right;
+            break;
+        case MouseButton::Middle:
+            event.button = input::Button::Middle;
+            break;
+    }
     event.down = down;
     event.x = x;
     event.y = y;
@@ -33,7 +43,7 @@ void Button(HWND hwnd, MouseButton button, bool down, int x, int y) {
 }
 
 void KeyEvent(HWND hwnd, UINT vk, bool down, char16_t text) {
-    InputEvent event = Event(InputEvent::Kind::Key, hwnd);
+    input::Event event = Event(Kind::Key, hwnd);
     event.vk = vk;
     event.down = down;
     event.text = text;
@@ -56,14 +66,14 @@ void ReleaseMouseButton(HWND hwnd, MouseButton button, int x, int y) {
 }
 
 void MoveMouse(HWND hwnd, int x, int y) {
-    InputEvent event = Event(InputEvent::Kind::Move, hwnd);
+    input::Event event = Event(Kind::Move, hwnd);
     event.x = x;
     event.y = y;
     Inject(event);
 }
 
 void TurnMouseWheel(HWND hwnd, int delta, int x, int y) {
-    InputEvent event = Event(InputEvent::Kind::Wheel, hwnd);
+    input::Event event = Event(Kind::Wheel, hwnd);
     event.delta = delta;
     event.x = x;
     event.y = y;
@@ -84,7 +94,7 @@ void TypeKey(HWND hwnd, UINT vk, char16_t text) {
 }
 
 void PressCloseButton(HWND hwnd) {
-    Inject(Event(InputEvent::Kind::Close, hwnd));
+    Inject(Event(Kind::Close, hwnd));
 }
 
 void PressAltF4(HWND hwnd) {
@@ -95,15 +105,19 @@ void PressAltF4(HWND hwnd) {
 }
 
 void ExposeWindow(HWND hwnd, const RECT& client) {
-    InputEvent event = Event(InputEvent::Kind::Expose, hwnd);
+    input::Event event = Event(Kind::Repaint, hwnd);
     event.rect = client;
     Inject(event);
 }
 
 void PlaceWindowByUser(HWND hwnd, const RECT& outer) {
-    InputEvent event = Event(InputEvent::Kind::Placement, hwnd);
+    input::Event event = Event(Kind::Placement, hwnd);
     event.rect = outer;
     Inject(event);
+}
+
+void MoveScreenFocus(HWND hwnd, bool gained) {
+    Inject(Event(gained ? Kind::FocusGained : Kind::FocusLost, hwnd));
 }
 
 bool GetScreenWindow(HWND hwnd, ScreenWindow* out) {

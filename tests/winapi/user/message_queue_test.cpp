@@ -207,6 +207,69 @@ TEST_F(MessageQueue, MouseInput) {
     }
 }
 
+// The thread's focus follows the screen's keyboard focus, and comes back to where it was
+// inside the window.
+TEST_F(MessageQueue, TheFocusFollowsTheScreensKeyboardFocus) {
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top);
+    HWND other = Create(WS_CHILD | WS_VISIBLE, 100, 10, 50, 50, top);
+    SetFocus(child);
+    Pump();
+    using winapi::testing::MoveScreenFocus;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<Expected> expected;
+        HWND focus;
+    };
+    const Step steps[] = {
+        {"lost: nothing has the focus",
+         [&] { MoveScreenFocus(top, false); },
+         {{WM_KILLFOCUS, 0, 0, child}},
+         nullptr},
+        {"lost again: nothing to take", [&] { MoveScreenFocus(top, false); }, {}, nullptr},
+        {"gained: back to the child",
+         [&] { MoveScreenFocus(top, true); },
+         {{WM_SETFOCUS, 0, 0, child}},
+         child},
+        {"gained while the focus is inside: nothing changes",
+         [&] { MoveScreenFocus(top, true); },
+         {},
+         child},
+        {"the focus moved inside, then lost and gained: back to where it was last",
+         [&] {
+             SetFocus(other);
+             MoveScreenFocus(top, false);
+             MoveScreenFocus(top, true);
+         },
+         {{WM_KILLFOCUS, WPARAM(other), 0, child},
+          {WM_SETFOCUS, WPARAM(child), 0, other},
+          {WM_KILLFOCUS, 0, 0, other},
+          {WM_SETFOCUS, 0, 0, other}},
+         other},
+        {"lost from the window it came back to",
+         [&] { MoveScreenFocus(top, false); },
+         {{WM_KILLFOCUS, 0, 0, other}},
+         nullptr},
+        {"the window that had it is gone: gained by the top-level window",
+         [&] {
+             DestroyWindow(other);
+             log.clear();
+             MoveScreenFocus(top, true);
+         },
+         {{WM_SETFOCUS, 0, 0, top}},
+         top},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        log.clear();
+        step.act();
+        Pump();
+        ExpectLog(step.expected);
+        EXPECT_EQ(GetFocus(), step.focus);
+    }
+}
+
 TEST_F(MessageQueue, TypedKeysBecomeKeyAndCharacterMessages) {
     HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
     Pump();

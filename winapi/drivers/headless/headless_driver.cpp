@@ -1,8 +1,9 @@
 // The in-memory display driver.
 #include "drivers/headless/headless_driver.h"
 
+#include <poll.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -24,33 +25,6 @@ void ResizeFrame(NativeWindow& window) {
     window.frame = std::move(frame);
     window.width = width;
     window.height = height;
-}
-
-// Hands one event to USER; called on the thread that owns its window.
-void Deliver(const InputEvent& event) {
-    switch (event.kind) {
-        case InputEvent::Kind::Button:
-            input::MouseButton(event.hwnd, event.button, event.down, event.x, event.y);
-            break;
-        case InputEvent::Kind::Move:
-            input::MouseMove(event.hwnd, event.x, event.y);
-            break;
-        case InputEvent::Kind::Wheel:
-            input::MouseWheel(event.hwnd, event.delta, event.x, event.y);
-            break;
-        case InputEvent::Kind::Key:
-            input::Key(event.hwnd, event.vk, event.down, event.text);
-            break;
-        case InputEvent::Kind::Close:
-            input::CloseRequest(event.hwnd);
-            break;
-        case InputEvent::Kind::Expose:
-            input::Expose(event.hwnd, event.rect);
-            break;
-        case InputEvent::Kind::Placement:
-            input::UserPlacement(event.hwnd, event.rect);
-            break;
-    }
 }
 
 }  // namespace
@@ -114,7 +88,7 @@ void HeadlessDriver::Present(HWND hwnd, const SurfaceView& surface, const RECT& 
 // Delivers, in order, the events of windows that the calling thread owns; events of
 // windows that are gone are dropped, those of other threads wait for their pumps.
 bool HeadlessDriver::PollEvents() {
-    std::vector<InputEvent> mine;
+    std::vector<input::Event> mine;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         DWORD self = GetCurrentThreadId();
@@ -124,8 +98,8 @@ bool HeadlessDriver::PollEvents() {
             it = owner == self || owner == 0 ? events_.erase(it) : std::next(it);
         }
     }
-    for (const InputEvent& event : mine) {
-        if (event.kind == InputEvent::Kind::Placement) {
+    for (const input::Event& event : mine) {
+        if (event.kind == input::Event::Kind::Placement) {
             // The native window moved by itself; its frame keeps the same thickness.
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = windows_.find(event.hwnd);
@@ -142,15 +116,15 @@ bool HeadlessDriver::PollEvents() {
                 ResizeFrame(window);
             }
         }
-        Deliver(event);
+        input::Deliver(event);
     }
     return !mine.empty();
 }
 
-void HeadlessDriver::WaitEvents(DWORD timeoutMs) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    eventArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [this] { return !events_.empty(); });
+// Input comes only through Inject, which wakes the window's thread.
+void HeadlessDriver::WaitEvents(int wake) {
+    pollfd descriptor = {wake, POLLIN, 0};
+    poll(&descriptor, 1, -1);
 }
 
 // Shown on standard error, where a test that watches a dying process can see it:
@@ -174,10 +148,12 @@ int HeadlessDriver::ShowMessageBox(HWND owner, const char* text, const char* cap
     return answer;
 }
 
-void HeadlessDriver::Inject(const InputEvent& event) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(event);
-    eventArrived_.notify_all();
+void HeadlessDriver::Inject(const input::Event& event) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+    }
+    input::WakeThread(input::WindowThread(event.hwnd));
 }
 
 bool HeadlessDriver::Snapshot(HWND hwnd, NativeWindow& out) {

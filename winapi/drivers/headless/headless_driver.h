@@ -2,7 +2,6 @@
 // a frame buffer that receives what USER presents, and input comes from an injected queue.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -25,20 +24,6 @@ struct NativeWindow {
     int presents = 0;
 };
 
-// One thing a person does, waiting for the pump of the window's thread.
-struct InputEvent {
-    enum class Kind { Button, Move, Wheel, Key, Close, Expose, Placement } kind;
-    HWND hwnd = nullptr;
-    input::Button button = input::Button::Left;
-    bool down = false;
-    int x = 0;
-    int y = 0;
-    int delta = 0;
-    UINT vk = 0;
-    char16_t text = 0;
-    RECT rect = {};
-};
-
 struct MessageBoxRecord {
     HWND owner = nullptr;
     std::string text;
@@ -55,12 +40,13 @@ class HeadlessDriver : public DisplayDriver {
     void SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) override;
     void Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) override;
     bool PollEvents() override;
-    void WaitEvents(DWORD timeoutMs) override;
+    void WaitEvents(int wake) override;
     // Writes the box to standard error, records it and answers with the next scripted
     // answer, else IDOK.
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
 
-    void Inject(const InputEvent& event);
+    // Queues input for the pump of the window's thread, and wakes that thread.
+    void Inject(const input::Event& event);
     // A copy of the window's record; false when there is none.
     bool Snapshot(HWND hwnd, NativeWindow& out);
     std::vector<MessageBoxRecord> MessageBoxes();
@@ -70,9 +56,8 @@ class HeadlessDriver : public DisplayDriver {
 
   private:
     std::mutex mutex_;
-    std::condition_variable eventArrived_;
     std::map<HWND, NativeWindow> windows_;
-    std::deque<InputEvent> events_;
+    std::deque<input::Event> events_;
     std::vector<MessageBoxRecord> boxes_;
     std::deque<int> answers_;
 };

@@ -165,7 +165,7 @@ int X11Driver::ShowMessageBox(HWND owner, const char* text, const char* caption,
     GC gc;
     HWND blockedRoot = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked lock(*this);
         layout = LayOutBoxLocked(text);
         blockedRoot = owner != nullptr ? RootLocked(owner) : nullptr;
         xid = MakeBoxLocked(blockedRoot, caption, layout);
@@ -190,7 +190,7 @@ int X11Driver::ShowMessageBox(HWND owner, const char* text, const char* caption,
             DispatchMessageW(&msg);
         }
         for (XEvent& event : TakeEventsFor(xid)) {
-            std::lock_guard<std::mutex> lock(mutex_);
+            Locked lock(*this);
             const RECT& b = layout.button;
             switch (event.type) {
                 case Expose:
@@ -230,10 +230,10 @@ int X11Driver::ShowMessageBox(HWND owner, const char* text, const char* caption,
                     break;
             }
         }
-        if (answer == 0) WaitEvents(10);
+        if (answer == 0) input::WaitForMessages();
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked lock(*this);
         if (blockedRoot != nullptr && --blocked_[blockedRoot] <= 0) blocked_.erase(blockedRoot);
         boxes_.erase(xid);
         std::erase_if(pending_, [xid](const XEvent& event) { return event.xany.window == xid; });

@@ -2,7 +2,6 @@
 // they can be checked without a display.
 #pragma once
 
-// Before X.h, whose Expose macro would clash with input::Expose.
 #include "drivers/driver.h"
 
 #include <X11/X.h>

@@ -21,6 +21,8 @@ namespace winapi::x11 {
 
 namespace {
 
+using Kind = input::Event::Kind;
+
 // Errors the server reports while FailsLocked runs are kept, not printed. Every Xlib call
 // runs under the driver's lock, so the handler never races with these.
 bool trapping = false;
@@ -64,6 +66,15 @@ bool SurfaceLayout(const XImage& image) {
 }
 
 }  // namespace
+
+X11Driver::Locked::Locked(X11Driver& driver) : driver_(driver) {
+    driver_.mutex_.lock();
+}
+
+X11Driver::Locked::~Locked() {
+    if (XEventsQueued(driver_.display_, QueuedAlready) > 0) driver_.ReadEventsLocked();
+    driver_.mutex_.unlock();
+}
 
 X11Driver* X11Driver::Open(const char* name) {
     // USER lets every thread own windows, and each pumps through this one connection.
@@ -125,7 +136,7 @@ bool X11Driver::FailsLocked(const std::function<void()>& fn) {
 // A top-level window is created where its frame should go (window managers place the frame
 // there from the position hint); a child sits at its client rectangle in the parent's.
 void X11Driver::CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer, const RECT& client) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked lock(*this);
     ::Window parentXid = root_;
     if (auto it = windows_.find(parent); parent != nullptr && it != windows_.end()) {
         parentXid = it->second.xid;
@@ -167,7 +178,7 @@ void X11Driver::CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer, co
 
 // Frees the window's image and forgets its waiting events.
 void X11Driver::DestroyNativeWindow(HWND hwnd) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked lock(*this);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
     ::Window xid = it->second.xid;
@@ -182,7 +193,7 @@ void X11Driver::DestroyNativeWindow(HWND hwnd) {
 
 // Sent at once, so window managers show it before the next pump.
 void X11Driver::SetTitle(HWND hwnd, const std::string& utf8) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked lock(*this);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
     SetTitleLocked(it->second.xid, utf8);
@@ -235,7 +246,7 @@ void X11Driver::SetNormalHintsLocked(::Window xid, int x, int y, int width, int 
 
 // Hiding a top-level window withdraws it, so the window manager forgets its frame.
 void X11Driver::SetVisible(HWND hwnd, bool visible) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked lock(*this);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
     const NativeWindow& window = it->second;
@@ -252,7 +263,7 @@ void X11Driver::SetVisible(HWND hwnd, bool visible) {
 // Moves and sizes the native window as USER placed it; its notice of the change is
 // recognised as an echo by the request number (ConfigureLocked).
 void X11Driver::SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked lock(*this);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
     NativeWindow& window = it->second;
@@ -361,7 +372,7 @@ void X11Driver::SendLocked(NativeWindow& window, const RECT& box) {
 // EndPaint and ReleaseDC, often unchanged: only rows that differ from what the server was
 // last sent, and what it lost, go out.
 void X11Driver::Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked lock(*this);
     auto it = windows_.find(hwnd);
     if (it == windows_.end() || surface.bits == nullptr) return;
     NativeWindow& window = it->second;
@@ -423,9 +434,11 @@ unsigned long X11Driver::PixelLocked(uint8_t red, uint8_t green, uint8_t blue) {
            place(blue, visual_->blue_mask);
 }
 
-// Moves every event the server has sent into pending_; keyboard-mapping changes are
-// applied here, as Xlib requires.
+// Moves every event the server has sent into pending_ and wakes the other threads they
+// are for; keyboard-mapping changes are applied here, as Xlib requires.
 void X11Driver::ReadEventsLocked() {
+    DWORD self = GetCurrentThreadId();
+    std::vector<DWORD> woken;
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -434,7 +447,18 @@ void X11Driver::ReadEventsLocked() {
             continue;
         }
         pending_.push_back(event);
+        DWORD owner = OwnerLocked(event.xany.window);
+        if (owner != 0 && owner != self && std::ranges::find(woken, owner) == woken.end()) {
+            woken.push_back(owner);
+            input::WakeThread(owner);
+        }
     }
+}
+
+DWORD X11Driver::OwnerLocked(::Window xid) {
+    if (auto box = boxes_.find(xid); box != boxes_.end()) return box->second;
+    auto found = byXid_.find(xid);
+    return found == byXid_.end() ? 0 : input::WindowThread(found->second);
 }
 
 // The top-level window of a native window's tree; null for an unknown window.
@@ -454,7 +478,7 @@ bool X11Driver::IsBlockedLocked(HWND hwnd) {
 
 // Appends what one event of the window means for USER, if anything; keeps the driver's
 // own records (what the server lost, the frame, the geometry) up to date.
-void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Action>& out) {
+void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<input::Event>& out) {
     NativeWindow& window = windows_[hwnd];
     switch (event.type) {
         case ButtonPress:
@@ -464,23 +488,23 @@ void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Acti
             PointerButton pointer = TranslateButton(e.button);
             bool down = event.type == ButtonPress;
             if (pointer.button) {
-                Action action{Action::Kind::kButton, hwnd, *pointer.button, down, e.x, e.y};
-                out.push_back(action);
+                input::Event reported{Kind::Button, hwnd, *pointer.button, down, e.x, e.y};
+                out.push_back(reported);
             } else if (pointer.wheelDelta != 0 && down) {
-                Action action{Action::Kind::kWheel, hwnd};
-                action.x = e.x;
-                action.y = e.y;
-                action.delta = pointer.wheelDelta;
-                out.push_back(action);
+                input::Event reported{Kind::Wheel, hwnd};
+                reported.x = e.x;
+                reported.y = e.y;
+                reported.delta = pointer.wheelDelta;
+                out.push_back(reported);
             }
             return;
         }
         case MotionNotify: {
             if (IsBlockedLocked(hwnd)) return;
-            Action action{Action::Kind::kMove, hwnd};
-            action.x = event.xmotion.x;
-            action.y = event.xmotion.y;
-            out.push_back(action);
+            input::Event reported{Kind::Move, hwnd};
+            reported.x = event.xmotion.x;
+            reported.y = event.xmotion.y;
+            out.push_back(reported);
             return;
         }
         case KeyPress:
@@ -492,19 +516,19 @@ void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Acti
             int length = XLookupString(&key, text, sizeof text, &lookedUp, nullptr);
             UINT vk = VirtualKeyFor(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), lookedUp);
             if (vk == 0) return;
-            Action action{Action::Kind::kKey, hwnd};
-            action.vk = vk;
-            action.down = event.type == KeyPress;
-            action.text = action.down ? TextFor(lookedUp, text, length) : 0;
-            out.push_back(action);
+            input::Event reported{Kind::Key, hwnd};
+            reported.vk = vk;
+            reported.down = event.type == KeyPress;
+            reported.text = reported.down ? TextFor(lookedUp, text, length) : 0;
+            out.push_back(reported);
             return;
         }
         case Expose: {
             const XExposeEvent& e = event.xexpose;
-            Action action{Action::Kind::kRepaint, hwnd};
-            action.rect = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
-            UnionRect(&window.stale, &window.stale, &action.rect);
-            out.push_back(action);
+            input::Event reported{Kind::Repaint, hwnd};
+            reported.rect = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
+            UnionRect(&window.stale, &window.stale, &reported.rect);
+            out.push_back(reported);
             return;
         }
         case ConfigureNotify:
@@ -517,7 +541,7 @@ void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Acti
             const XClientMessageEvent& e = event.xclient;
             if (e.message_type == wmProtocols_ &&
                 static_cast<Atom>(e.data.l[0]) == wmDeleteWindow_ && !IsBlockedLocked(hwnd)) {
-                out.push_back(Action{Action::Kind::kClose, hwnd});
+                out.push_back(input::Event{Kind::Close, hwnd});
             }
             return;
         }
@@ -530,7 +554,7 @@ void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Acti
                 return;
             }
             bool in = event.type == FocusIn;
-            out.push_back(Action{in ? Action::Kind::kFocusGained : Action::Kind::kFocusLost, hwnd});
+            out.push_back(input::Event{in ? Kind::FocusGained : Kind::FocusLost, hwnd});
             return;
         }
         default:
@@ -542,7 +566,8 @@ void X11Driver::TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Acti
 // window manager's synthetic notice (root coordinates of the client area), and in a real
 // one while the window is not framed (where we put it, the outer corner). Notices older
 // than our last move or resize are echoes of earlier requests.
-void X11Driver::ConfigureLocked(const XConfigureEvent& event, HWND hwnd, std::vector<Action>& out) {
+void X11Driver::ConfigureLocked(const XConfigureEvent& event, HWND hwnd,
+                                std::vector<input::Event>& out) {
     NativeWindow& window = windows_[hwnd];
     if (window.parent != nullptr || event.window != window.xid) return;
     if (!event.send_event && event.serial < window.configureSerial) return;
@@ -566,63 +591,9 @@ void X11Driver::ConfigureLocked(const XConfigureEvent& event, HWND hwnd, std::ve
     if (SameRect(outer, window.outer)) return;
     window.outer = outer;
     window.client = newClient;
-    Action action{Action::Kind::kPlacement, hwnd};
-    action.rect = outer;
-    out.push_back(action);
-}
-
-// Runs on the thread that owns the window, without the driver's lock.
-void X11Driver::Deliver(const Action& action) {
-    switch (action.kind) {
-        case Action::Kind::kButton:
-            input::MouseButton(action.hwnd, action.button, action.down, action.x, action.y);
-            return;
-        case Action::Kind::kWheel:
-            input::MouseWheel(action.hwnd, action.delta, action.x, action.y);
-            return;
-        case Action::Kind::kMove:
-            input::MouseMove(action.hwnd, action.x, action.y);
-            return;
-        case Action::Kind::kKey:
-            input::Key(action.hwnd, action.vk, action.down, action.text);
-            return;
-        case Action::Kind::kClose:
-            input::CloseRequest(action.hwnd);
-            return;
-        case Action::Kind::kRepaint:
-// Xlib names an event type Expose.
-#pragma push_macro("Expose")
-#undef Expose
-            input::Expose(action.hwnd, action.rect);
-#pragma pop_macro("Expose")
-            return;
-        case Action::Kind::kPlacement:
-            input::UserPlacement(action.hwnd, action.rect);
-            return;
-        case Action::Kind::kFocusGained:
-        case Action::Kind::kFocusLost:
-            break;
-    }
-    // The server's keyboard focus moved to or from the window: the thread's focus
-    // follows, back to where it was inside the window when it returns.
-    HWND focus = GetFocus();
-    HWND target = nullptr;
-    bool change = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = windows_.find(action.hwnd);
-        if (it == windows_.end()) return;
-        bool inside = focus != nullptr && RootLocked(focus) == action.hwnd;
-        if (action.kind == Action::Kind::kFocusGained && !inside) {
-            HWND saved = it->second.savedFocus;
-            target = saved != nullptr && RootLocked(saved) == action.hwnd ? saved : action.hwnd;
-            change = true;
-        } else if (action.kind == Action::Kind::kFocusLost && inside) {
-            it->second.savedFocus = focus;
-            change = true;
-        }
-    }
-    if (change) SetFocus(target);
+    input::Event reported{Kind::Placement, hwnd};
+    reported.rect = outer;
+    out.push_back(reported);
 }
 
 // Takes every event waiting on the connection; hands over those of the calling thread's
@@ -631,9 +602,9 @@ void X11Driver::Deliver(const Action& action) {
 // move of the same window are skipped: only the newest position matters.
 bool X11Driver::PollEvents() {
     DWORD self = GetCurrentThreadId();
-    std::vector<Action> actions;
+    std::vector<input::Event> events;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked lock(*this);
         ReadEventsLocked();
         for (auto it = pending_.begin(); it != pending_.end();) {
             auto found = byXid_.find(it->xany.window);
@@ -646,43 +617,41 @@ bool X11Driver::PollEvents() {
                 ++it;
                 continue;
             }
-            if (owner == self) TranslateLocked(*it, found->second, actions);
+            if (owner == self) TranslateLocked(*it, found->second, events);
             it = pending_.erase(it);
         }
     }
-    for (size_t i = 0; i < actions.size(); ++i) {
-        const Action& action = actions[i];
-        if (action.kind == Action::Kind::kMove && i + 1 < actions.size() &&
-            actions[i + 1].kind == Action::Kind::kMove && actions[i + 1].hwnd == action.hwnd) {
+    for (size_t i = 0; i < events.size(); ++i) {
+        const input::Event& event = events[i];
+        if (event.kind == Kind::Move && i + 1 < events.size() && events[i + 1].kind == Kind::Move &&
+            events[i + 1].hwnd == event.hwnd) {
             continue;
         }
-        Deliver(action);
+        input::Deliver(event);
     }
-    return !actions.empty();
+    return !events.empty();
 }
 
-// Returns at once when an event for the calling thread is already waiting.
-void X11Driver::WaitEvents(DWORD timeoutMs) {
+// Returns at once when an event for the calling thread is already waiting; otherwise
+// waits for the connection and the wake-up together.
+void X11Driver::WaitEvents(int wake) {
     DWORD self = GetCurrentThreadId();
     int fd;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked lock(*this);
         ReadEventsLocked();
         for (const XEvent& event : pending_) {
-            auto box = boxes_.find(event.xany.window);
-            if (box != boxes_.end() && box->second == self) return;
-            auto found = byXid_.find(event.xany.window);
-            if (found != byXid_.end() && input::WindowThread(found->second) == self) return;
+            if (OwnerLocked(event.xany.window) == self) return;
         }
         fd = ConnectionNumber(display_);
     }
-    pollfd descriptor = {fd, POLLIN, 0};
-    poll(&descriptor, 1, static_cast<int>(timeoutMs));
+    pollfd descriptors[] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    poll(descriptors, std::size(descriptors), -1);
 }
 
 // Reads the connection and takes out the events of one window, oldest first.
 std::vector<XEvent> X11Driver::TakeEventsFor(::Window xid) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked lock(*this);
     ReadEventsLocked();
     std::vector<XEvent> taken;
     for (auto it = pending_.begin(); it != pending_.end();) {

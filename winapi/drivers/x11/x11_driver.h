@@ -1,9 +1,8 @@
 // The X11 display driver: every Win32 window's client area is a native X window, its
 // pixels reach the server through (shared-memory) images, and X events become the input
-// calls of driver.h. The only code of the project that calls Xlib.
+// events of driver.h. The only code of the project that calls Xlib.
 #pragma once
 
-// Before Xlib, whose Expose macro would clash with input::Expose.
 #include "drivers/driver.h"
 #include "drivers/x11/open.h"
 
@@ -36,32 +35,6 @@ struct NativeWindow {
     bool shared = false;           // image lives in a shared-memory segment
     std::vector<uint32_t> shadow;  // last pixels sent, when the image has another format
     RECT stale = {};               // what the server has lost: sent whatever the diff says
-    HWND savedFocus = nullptr;     // the focus when the window lost the server's focus
-};
-
-// An X event turned into what USER is told, delivered outside the driver's lock.
-struct Action {
-    enum class Kind {
-        kButton,
-        kWheel,
-        kMove,
-        kKey,
-        kClose,
-        kRepaint,
-        kPlacement,
-        kFocusGained,
-        kFocusLost
-    };
-    Kind kind;
-    HWND hwnd = nullptr;
-    input::Button button = input::Button::Left;
-    bool down = false;
-    int x = 0;
-    int y = 0;
-    int delta = 0;
-    UINT vk = 0;
-    char16_t text = 0;
-    RECT rect = {};
 };
 
 class X11Driver : public DisplayDriver {
@@ -76,16 +49,33 @@ class X11Driver : public DisplayDriver {
     void SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) override;
     void Present(HWND hwnd, const SurfaceView& surface, const RECT& rect) override;
     bool PollEvents() override;
-    void WaitEvents(DWORD timeoutMs) override;
+    void WaitEvents(int wake) override;
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
 
   private:
+    // Holds mutex_. Any Xlib call may read events off the connection into Xlib's own
+    // queue, where a thread waiting on the connection would not see them: on release they
+    // move to pending_, which wakes the threads they are for.
+    class Locked {
+      public:
+        explicit Locked(X11Driver& driver);
+        ~Locked();
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+      private:
+        X11Driver& driver_;
+    };
+
     explicit X11Driver(Display* display);
 
     // All of these run with mutex_ held.
     void ReadEventsLocked();
-    void TranslateLocked(const XEvent& event, HWND hwnd, std::vector<Action>& out);
-    void ConfigureLocked(const XConfigureEvent& event, HWND hwnd, std::vector<Action>& out);
+    // The thread that takes the events of a native window (a message box's too); 0 for
+    // none.
+    DWORD OwnerLocked(::Window xid);
+    void TranslateLocked(const XEvent& event, HWND hwnd, std::vector<input::Event>& out);
+    void ConfigureLocked(const XConfigureEvent& event, HWND hwnd, std::vector<input::Event>& out);
     void SetTitleLocked(::Window xid, const std::string& utf8);
     void SetNormalHintsLocked(::Window xid, int x, int y, int width, int height, bool fixed);
     bool MakeImageLocked(NativeWindow& window, int width, int height);
@@ -101,7 +91,6 @@ class X11Driver : public DisplayDriver {
     ::Window MakeBoxLocked(HWND owner, const char* caption, const BoxLayout& layout);
     void DrawBoxLocked(::Window xid, GC gc, const BoxLayout& layout, bool pressed);
 
-    void Deliver(const Action& action);
     // The events the message box's loop handles: those of its own window.
     std::vector<XEvent> TakeEventsFor(::Window xid);
 
