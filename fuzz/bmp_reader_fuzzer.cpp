@@ -72,7 +72,7 @@ void CheckSection(const winapi::user::BmpPicture& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     winapi::user::BmpPicture picture;
-    if (!winapi::user::ParseBmpFile(data, size, &picture)) return 0;
+    if (winapi::user::ParseBmpFile(data, size, &picture) != winapi::user::BmpError::kNone) return 0;
     CheckPicture(picture);
     if (picture.rows.size() <= kGdiBytes) CheckSection(picture);
     return 0;

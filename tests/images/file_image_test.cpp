@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <optional>
@@ -145,6 +147,25 @@ TEST(CreateImageFromFileDeathTest, EveryRefusalSaysWhyOnStandardError) {
                     "orvik: cannot load image file \"" + Literal(path) + "\": " + c.reason +
                         ending + ".*Failed to load image file " + Literal(path))
             << c.name;
+    }
+}
+
+// A FIFO is no picture: its open fails at once instead of waiting for a writer, and the
+// program stops with the reason. An alarm ends a child that blocks.
+TEST(CreateImageFromFileDeathTest, AFifoStopsTheProgramAtOnce) {
+    ScratchFolder folder;
+    for (const char* name : {"x.png", "x.bmp"}) {
+        const std::string path = (folder.Path() / name).string();
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        EXPECT_EXIT(
+            {
+                alarm(30);
+                CreateImageFromFile(path.c_str());
+            },
+            testing::ExitedWithCode(1),
+            "orvik: cannot load image file \"" + Literal(path) +
+                "\": permission denied\n.*Failed to load image file " + Literal(path))
+            << name;
     }
 }
 

@@ -1,4 +1,7 @@
 // The C run-time's wide-name file opening.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -20,11 +23,36 @@ bool ToUtf8(const WCHAR* text, std::string& out) {
     return true;
 }
 
+// The open(2) flags of an fopen mode: r, w or a, then any of + (read and write) and x (the
+// file must be new); -1 for a mode that starts otherwise.
+int OpenFlags(const std::string& mode) {
+    int flags;
+    switch (mode.empty() ? '\0' : mode[0]) {
+        case 'r':
+            flags = 0;
+            break;
+        case 'w':
+            flags = O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            flags = O_CREAT | O_APPEND;
+            break;
+        default:
+            return -1;
+    }
+    const bool update = mode.find('+') != std::string::npos;
+    flags |= update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (mode.find('x') != std::string::npos) flags |= O_EXCL;
+    return flags;
+}
+
 }  // namespace
 
-// Opens the file named in UTF-16 with a UTF-16 mode, both passed to fopen as UTF-8.
-// Returns null with errno EINVAL for a null argument or text that is not valid
-// UTF-16; otherwise whatever fopen gives, errno included.
+// Opens the regular file named in UTF-16 with a UTF-16 mode, as fopen opens the UTF-8
+// forms. Returns null with errno EINVAL for a null argument, text that is not valid UTF-16
+// or a mode not starting with r, w or a; with EACCES for anything but a regular file (a
+// folder, device, FIFO or socket), as the platform's run-time refuses a folder; otherwise
+// as fopen fails, errno included.
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode) {
     std::string path;
     std::string how;
@@ -32,5 +60,33 @@ FILE* _wfopen(const WCHAR* filename, const WCHAR* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(path.c_str(), how.c_str());
+    const int flags = OpenFlags(how);
+    if (flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Non-blocking, so that a FIFO with nobody at its other end cannot hold the open; the
+    // kind is then taken from what was opened, not from a name that may change meanwhile.
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        // Writing to a folder, a FIFO nobody reads, a socket or a device without a driver.
+        if (errno == EISDIR || errno == ENXIO || errno == ENODEV) errno = EACCES;
+        return nullptr;
+    }
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EACCES;
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = errno;
+    } else if (FILE* file = fdopen(fd, how.c_str())) {
+        return file;
+    } else {
+        error = errno;
+    }
+    close(fd);
+    errno = error;
+    return nullptr;
 }

@@ -1,20 +1,11 @@
-// BMP file parser. Every file it refuses makes it return false:
-//   - no "BM" signature, a header size other than 12, 40, 108 or 124, or a file
-//     shorter than its headers;
-//   - planes other than 1, width or height 0 or negative width, a side above
-//     kMaxBmpSide or rows above kMaxBmpPixelBytes;
-//   - a bit depth other than 1, 4, 8, 16, 24, 32 (core headers: 1, 4, 8, 24);
-//   - a compression other than BI_RGB, BI_BITFIELDS with 16 or 32 bits, BI_RLE8
-//     with 8 and BI_RLE4 with 4 bits; a top-down RLE file;
-//   - bit-field masks that are empty, not one run of bits, overlapping or wider
-//     than the pixel;
-//   - a colour table of more than 2^bits entries, or reaching past the pixel data
-//     (bfOffBits) or the end of the file; pixel data starting inside the headers;
-//   - uncompressed rows past the end of the file;
-//   - RLE data that writes past a row or the picture, moves outside it, or ends
-//     before every row is finished without an end-of-bitmap escape.
+// BMP file reader. The reason for each refusal is listed with BmpError; a file is read
+// in the order its parts come (headers, masks, colour table, pixels), each part checked
+// before the next is read, so a file refused by its headers costs no more than them.
 #include "user/bmp_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -52,9 +43,59 @@ bool ValidMasks(const DWORD masks[3], int bits) {
     return (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
 }
 
+// The most RLE data a picture can take when every escape moves: 2 bytes a pixel for runs,
+// 4 for a move of one pixel or row, x crossing the width at most once a row and once
+// more, and the end of bitmap. Only moves by (0, 0) can make data longer.
+std::uint64_t RleLimit(std::uint64_t width, std::uint64_t height) {
+    return 4 * (width * (height + 1) + height) + 2;
+}
+
+// RLE data read from a source a block at a time, from begin up to end.
+class RleInput {
+  public:
+    enum Supply { kHave, kFileEnd, kPastLimit, kFailed };
+
+    // pastLimit: the data goes on past end, which the limit set rather than the file.
+    RleInput(const BmpSource& source, std::uint64_t begin, std::uint64_t end, bool pastLimit)
+        : source_(source), next_(begin), end_(end), pastLimit_(pastLimit), block_(kBlock) {}
+
+    // Makes n (at most 256) more bytes readable at Data().
+    Supply Need(std::size_t n) {
+        if (held_ - at_ >= n) return kHave;
+        std::memmove(block_.data(), block_.data() + at_, held_ - at_);
+        held_ -= at_;
+        at_ = 0;
+        const std::uint64_t left = end_ - next_;
+        if (held_ + left < n) return pastLimit_ ? kPastLimit : kFileEnd;
+        const std::size_t take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, block_.size() - held_));
+        if (!source_.read(next_, block_.data() + held_, take)) return kFailed;
+        next_ += take;
+        held_ += take;
+        return kHave;
+    }
+    const BYTE* Data() const { return block_.data() + at_; }
+    void Skip(std::size_t n) { at_ += n; }
+
+  private:
+    static constexpr std::size_t kBlock = std::size_t{64} << 10;
+    const BmpSource& source_;
+    std::uint64_t next_;
+    const std::uint64_t end_;
+    const bool pastLimit_;
+    std::vector<BYTE> block_;
+    std::size_t at_ = 0;    // the next byte in block_
+    std::size_t held_ = 0;  // bytes of block_ read
+};
+
+// The refusal for data that stopped short of an escape's bytes.
+BmpError ShortRle(RleInput::Supply supply) {
+    return supply == RleInput::kFailed ? BmpError::kReadError : BmpError::kBadRle;
+}
+
 // Decodes BI_RLE8 (bits 8) or BI_RLE4 (bits 4) data into zeroed bottom-up rows.
 // Pixels that escapes skip keep index 0.
-bool DecodeRle(const BYTE* data, std::size_t size, int bits, BmpPicture& picture) {
+BmpError DecodeRle(RleInput& input, int bits, BmpPicture& picture) {
     const long width = picture.header.biWidth;
     const long height = picture.header.biHeight;
     long x = 0;
@@ -69,14 +110,18 @@ bool DecodeRle(const BYTE* data, std::size_t size, int bits, BmpPicture& picture
             row[px / 2] = static_cast<BYTE>((row[px / 2] & 0xF0) | (index & 0x0F));
         }
     };
-    std::size_t i = 0;
-    while (i + 2 <= size) {
-        const BYTE count = data[i];
-        const BYTE value = data[i + 1];
-        i += 2;
+    for (;;) {
+        const RleInput::Supply supply = input.Need(2);
+        if (supply == RleInput::kFileEnd) {
+            return y >= height ? BmpError::kNone : BmpError::kBadRle;
+        }
+        if (supply != RleInput::kHave) return ShortRle(supply);
+        const BYTE count = input.Data()[0];
+        const BYTE value = input.Data()[1];
+        input.Skip(2);
         if (count > 0) {
             // Encoded run: one index, or two alternating 4-bit indices.
-            if (y >= height || x + count > width) return false;
+            if (y >= height || x + count > width) return BmpError::kBadRle;
             for (int k = 0; k < count; ++k) {
                 const BYTE index = bits == 8 ? value : (k % 2 == 0 ? value >> 4 : value & 0x0F);
                 put(x + k, index);
@@ -84,44 +129,55 @@ bool DecodeRle(const BYTE* data, std::size_t size, int bits, BmpPicture& picture
             x += count;
         } else if (value == 0) {
             // End of line; one past the top row is allowed before end of bitmap.
-            if (y >= height) return false;
+            if (y >= height) return BmpError::kBadRle;
             x = 0;
             ++y;
         } else if (value == 1) {
-            return true;
+            return BmpError::kNone;
         } else if (value == 2) {
-            if (i + 2 > size) return false;
-            x += data[i];
-            y += data[i + 1];
-            i += 2;
-            if (x > width || y >= height) return false;
+            const RleInput::Supply move = input.Need(2);
+            if (move != RleInput::kHave) return ShortRle(move);
+            x += input.Data()[0];
+            y += input.Data()[1];
+            input.Skip(2);
+            if (x > width || y >= height) return BmpError::kBadRle;
         } else {
             // Absolute run of `value` literal indices, padded to a 16-bit boundary.
             const std::size_t bytes = bits == 8 ? value : (value + 1u) / 2;
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
-            if (padded > size - i || y >= height || x + value > width) return false;
+            const RleInput::Supply literal = input.Need(padded);
+            if (literal != RleInput::kHave) return ShortRle(literal);
+            if (y >= height || x + value > width) return BmpError::kBadRle;
+            const BYTE* data = input.Data();
             for (int k = 0; k < value; ++k) {
-                const BYTE packed = data[i + (bits == 8 ? k : k / 2)];
+                const BYTE packed = data[bits == 8 ? k : k / 2];
                 const BYTE index = bits == 8 ? packed : (k % 2 == 0 ? packed >> 4 : packed & 0x0F);
                 put(x + k, index);
             }
             x += value;
-            i += padded;
+            input.Skip(padded);
         }
     }
-    return y >= height;
 }
 
-bool Parse(const BYTE* data, std::size_t size, BmpPicture& picture) {
-    if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') return false;
-    const uint32_t pixelOffset = U32(data + 10);
-    const BYTE* info = data + kFileHeaderSize;
+BmpError Parse(const BmpSource& source, BmpPicture& picture) {
+    const std::uint64_t size = source.size;
+    // The file header, then the largest info header; the masks after a 40-byte header are
+    // read to where a V4 header holds them.
+    BYTE head[kFileHeaderSize + kV5HeaderSize] = {};
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(size, 18));
+    if (!source.read(0, head, first)) return BmpError::kReadError;
+    if (first < 2 || head[0] != 'B' || head[1] != 'M') return BmpError::kNotBmp;
+    if (first < 18) return BmpError::kTruncatedHeader;
+    const uint32_t pixelOffset = U32(head + 10);
+    const BYTE* info = head + kFileHeaderSize;
     const DWORD infoSize = U32(info);
     if (infoSize != kCoreHeaderSize && infoSize != kInfoHeaderSize && infoSize != kV4HeaderSize &&
         infoSize != kV5HeaderSize) {
-        return false;
+        return BmpError::kBadHeaderSize;
     }
-    if (size - kFileHeaderSize < infoSize) return false;
+    if (size - kFileHeaderSize < infoSize) return BmpError::kTruncatedHeader;
+    if (!source.read(18, head + 18, infoSize - 4)) return BmpError::kReadError;
 
     const bool core = infoSize == kCoreHeaderSize;
     int64_t width;
@@ -136,7 +192,7 @@ bool Parse(const BYTE* data, std::size_t size, BmpPicture& picture) {
         height = U16(info + 6);
         planes = U16(info + 8);
         bits = U16(info + 10);
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return BmpError::kBadDepth;
     } else {
         width = static_cast<int32_t>(U32(info + 4));
         height = static_cast<int32_t>(U32(info + 8));
@@ -147,53 +203,59 @@ bool Parse(const BYTE* data, std::size_t size, BmpPicture& picture) {
         h.biYPelsPerMeter = static_cast<LONG>(U32(info + 28));
         colorsUsed = U32(info + 32);
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-            return false;
+            return BmpError::kBadDepth;
         }
     }
     const bool topDown = height < 0;
     if (topDown) height = -height;
-    if (planes != 1 || width <= 0 || height == 0 || width > kMaxBmpSide || height > kMaxBmpSide) {
-        return false;
-    }
+    if (planes != 1 || width <= 0 || height == 0) return BmpError::kBadPlanesOrSize;
+    if (width > kMaxBmpSide || height > kMaxBmpSide) return BmpError::kTooLarge;
 
     // The colour table (or the masks of a 40-byte header) follows the header.
-    std::size_t tableOffset = kFileHeaderSize + infoSize;
+    std::uint64_t tableOffset = kFileHeaderSize + infoSize;
     switch (compression) {
         case BI_RGB:
             break;
         case BI_RLE8:
         case BI_RLE4:
-            if (bits != (compression == BI_RLE8 ? 8 : 4) || topDown) return false;
+            if (bits != (compression == BI_RLE8 ? 8 : 4) || topDown) {
+                return BmpError::kBadCompression;
+            }
             break;
         case BI_BITFIELDS:
-            if (bits != 16 && bits != 32) return false;
+            if (bits != 16 && bits != 32) return BmpError::kBadCompression;
             if (infoSize == kInfoHeaderSize) {
-                if (size - tableOffset < 12) return false;
+                if (size - tableOffset < 12) return BmpError::kTruncatedHeader;
+                if (!source.read(tableOffset, head + tableOffset, 12)) return BmpError::kReadError;
                 tableOffset += 12;
             }
             for (int i = 0; i < 3; ++i) picture.masks[i] = U32(info + kInfoHeaderSize + 4 * i);
-            if (!ValidMasks(picture.masks, bits)) return false;
+            if (!ValidMasks(picture.masks, bits)) return BmpError::kBadMasks;
             break;
         default:
-            return false;
+            return BmpError::kBadCompression;
     }
-    if (pixelOffset < tableOffset || pixelOffset > size) return false;
+    if (pixelOffset < tableOffset || pixelOffset > size) return BmpError::kBadPixelOffset;
 
     if (bits <= 8) {
         const std::size_t full = std::size_t{1} << bits;
         const std::size_t count = colorsUsed == 0 ? full : colorsUsed;
         const std::size_t entrySize = core ? 3 : 4;
-        if (count > full || count * entrySize > pixelOffset - tableOffset) return false;
+        if (count > full || count * entrySize > pixelOffset - tableOffset) {
+            return BmpError::kBadColorTable;
+        }
+        BYTE table[256 * 4];
+        if (!source.read(tableOffset, table, count * entrySize)) return BmpError::kReadError;
         picture.colors.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const BYTE* e = data + tableOffset + i * entrySize;
+            const BYTE* e = table + i * entrySize;
             picture.colors[i] = RGBQUAD{e[0], e[1], e[2], 0};
         }
     }
 
     const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
     const uint64_t pixelBytes = stride * static_cast<uint64_t>(height);
-    if (pixelBytes > kMaxBmpPixelBytes) return false;
+    if (pixelBytes > kMaxBmpPixelBytes) return BmpError::kTooLarge;
     picture.stride = static_cast<DWORD>(stride);
 
     h.biSize = kInfoHeaderSize;
@@ -205,24 +267,28 @@ bool Parse(const BYTE* data, std::size_t size, BmpPicture& picture) {
     h.biSizeImage = static_cast<DWORD>(pixelBytes);
     h.biClrUsed = static_cast<DWORD>(picture.colors.size());
     h.biClrImportant = 0;
-    picture.rows.assign(static_cast<std::size_t>(pixelBytes), 0);
 
-    const BYTE* pixels = data + pixelOffset;
-    const std::size_t available = size - pixelOffset;
+    const std::uint64_t available = size - pixelOffset;
     if (compression == BI_RLE8 || compression == BI_RLE4) {
-        return DecodeRle(pixels, available, bits, picture);
+        picture.rows.assign(static_cast<std::size_t>(pixelBytes), 0);
+        const std::uint64_t limit = RleLimit(width, height);
+        RleInput input(source, pixelOffset, pixelOffset + std::min(available, limit),
+                       available > limit);
+        return DecodeRle(input, bits, picture);
     }
-    if (available < pixelBytes) return false;
-    if (!topDown) {
-        std::memcpy(picture.rows.data(), pixels, static_cast<std::size_t>(pixelBytes));
-        return true;
+    if (available < pixelBytes) return BmpError::kTruncatedPixels;
+    picture.rows.resize(static_cast<std::size_t>(pixelBytes));
+    if (!source.read(pixelOffset, picture.rows.data(), picture.rows.size())) {
+        return BmpError::kReadError;
     }
-    // Top-down file: its first row is the picture's top, stored last here.
-    for (int64_t y = 0; y < height; ++y) {
-        std::memcpy(picture.rows.data() + (height - 1 - y) * stride, pixels + y * stride,
-                    static_cast<std::size_t>(stride));
+    // A top-down file's first row is the picture's top, stored last here.
+    if (topDown) {
+        for (int64_t y = 0; y < height / 2; ++y) {
+            BYTE* low = picture.rows.data() + y * stride;
+            std::swap_ranges(low, low + stride, picture.rows.data() + (height - 1 - y) * stride);
+        }
     }
-    return true;
+    return BmpError::kNone;
 }
 
 }  // namespace
@@ -238,13 +304,35 @@ BmpBitmapInfo DescribeBmpPicture(const BmpPicture& picture) {
     return info;
 }
 
-bool ParseBmpFile(const BYTE* data, std::size_t size, BmpPicture* picture) {
-    *picture = BmpPicture{};
+std::optional<BmpSource> FileBmpSource(FILE* file) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || st.st_size < 0) return std::nullopt;
+    BmpSource source;
+    source.size = static_cast<std::uint64_t>(st.st_size);
+    source.read = [file](std::uint64_t offset, BYTE* out, std::size_t n) {
+        return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+               std::fread(out, 1, n, file) == n;
+    };
+    return source;
+}
+
+BmpError ReadBmp(const BmpSource& source, BmpPicture* picture) {
     try {
-        return Parse(data, size, *picture);
+        *picture = BmpPicture{};
+        return Parse(source, *picture);
     } catch (const std::bad_alloc&) {
-        return false;
+        return BmpError::kOutOfMemory;
     }
+}
+
+BmpError ParseBmpFile(const BYTE* data, std::size_t size, BmpPicture* picture) {
+    BmpSource source;
+    source.size = size;
+    source.read = [data](std::uint64_t offset, BYTE* out, std::size_t n) {
+        if (n > 0) std::memcpy(out, data + offset, n);
+        return true;
+    };
+    return ReadBmp(source, picture);
 }
 
 }  // namespace winapi::user

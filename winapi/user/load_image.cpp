@@ -2,24 +2,19 @@
 //
 // The one request served: no module, IMAGE_BITMAP, flags exactly LR_LOADFROMFILE |
 // LR_CREATEDIBSECTION, size 0 x 0 (the file's own). Null is returned for every other
-// request, for a file that cannot be opened or read or is larger than any picture
-// the reader accepts, for every file ParseBmpFile refuses, and when GDI cannot make
-// the section. Only a file that cannot be opened sets a last-error code, as the
-// platform's file opening does.
+// request, for a file that cannot be opened (anything but a regular file among them) or
+// read, for every file ReadBmp refuses, and when GDI cannot make the section. Only a file
+// that cannot be opened sets a last-error code, as the platform's file opening does.
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <vector>
+#include <optional>
 
 #include "user/bmp_file.h"
 
 namespace {
-
-// Room for the largest rows plus headers, tables and the odd trailing bytes.
-constexpr std::size_t kMaxFileBytes = winapi::user::kMaxBmpPixelBytes + (std::size_t{1} << 20);
 
 // The platform's code for a file that the C run-time could not open with error.
 DWORD OpenErrorCode(int error) {
@@ -30,43 +25,10 @@ DWORD OpenErrorCode(int error) {
             return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
-        case EISDIR:
             return ERROR_ACCESS_DENIED;
         default:
             return ERROR_INVALID_PARAMETER;
     }
-}
-
-// Reads the whole file; false if it cannot be opened (last error set) or read, or is
-// too large.
-bool ReadWholeFile(LPCWSTR path, std::vector<BYTE>& bytes) {
-    FILE* file = _wfopen(path, u"rb");
-    if (file == nullptr) {
-        SetLastError(OpenErrorCode(errno));
-        return false;
-    }
-    bool ok = true;
-    std::size_t used = 0;
-    try {
-        for (;;) {
-            if (bytes.size() - used < 65536) bytes.resize(used + (used < 65536 ? 65536 : used));
-            const std::size_t got = std::fread(bytes.data() + used, 1, bytes.size() - used, file);
-            used += got;
-            if (used > kMaxFileBytes) {
-                ok = false;
-                break;
-            }
-            if (got == 0) {
-                ok = std::ferror(file) == 0;
-                break;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    std::fclose(file);
-    bytes.resize(ok ? used : 0);
-    return ok;
 }
 
 // A DIB section holding the picture in its own format; null if GDI refuses it.
@@ -97,9 +59,15 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
         fuLoad != (LR_LOADFROMFILE | LR_CREATEDIBSECTION)) {
         return nullptr;
     }
-    std::vector<BYTE> file;
-    if (!ReadWholeFile(name, file)) return nullptr;
+    FILE* file = _wfopen(name, u"rb");
+    if (file == nullptr) {
+        SetLastError(OpenErrorCode(errno));
+        return nullptr;
+    }
     winapi::user::BmpPicture picture;
-    if (!winapi::user::ParseBmpFile(file.data(), file.size(), &picture)) return nullptr;
-    return CreateSection(picture);
+    const std::optional<winapi::user::BmpSource> source = winapi::user::FileBmpSource(file);
+    const bool read =
+        source && winapi::user::ReadBmp(*source, &picture) == winapi::user::BmpError::kNone;
+    std::fclose(file);
+    return read ? CreateSection(picture) : nullptr;
 }

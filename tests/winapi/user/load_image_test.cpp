@@ -5,8 +5,11 @@
 #include <gdi_testing.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,8 +159,10 @@ Bmp Fields(WORD bits, std::vector<DWORD> masks, DWORD headerSize = 40) {
 constexpr size_t kOffBits = 10, kHeaderSize = 14, kWidth = 18, kHeight = 22, kPlanes = 26,
                  kBitCount = 28, kCompression = 30, kClrUsed = 46;
 
+using winapi::user::BmpError;
+
 struct Expect {
-    bool ok = false;
+    BmpError refusal = BmpError::kNone;
     WORD bits = 0;
     LONG width = 0;
     LONG height = 0;
@@ -167,8 +172,10 @@ struct Expect {
     Rows rows;                    // bottom row first, unpadded; padding must be zero
 };
 
-Expect Refused() {
-    return {};
+Expect Refused(BmpError why) {
+    Expect e;
+    e.refusal = why;
+    return e;
 }
 
 struct Case {
@@ -182,21 +189,21 @@ const std::vector<Case>& Cases() {
         // Variants.
         {"rgb24_bottom_up_keeps_file_order",
          [] { return Write(Rgb24()); },
-         {true, 24, 2, 2, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}},
+         {BmpError::kNone, 24, 2, 2, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}},
         {"rgb24_top_down_is_turned_over",
          [] {
              Bmp b = Rgb24();
              b.height = -2;
              return Write(b);
          },
-         {true, 24, 2, 2, BI_RGB, {}, {}, {{7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6}}}},
+         {BmpError::kNone, 24, 2, 2, BI_RGB, {}, {}, {{7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6}}}},
         {"rgb24_2x3_rows_padded",
          [] {
              return Write({.width = 2,
                            .height = 3,
                            .rows = {{1, 1, 1, 2, 2, 2}, {3, 3, 3, 4, 4, 4}, {5, 5, 5, 6, 6, 6}}});
          },
-         {true,
+         {BmpError::kNone,
           24,
           2,
           3,
@@ -208,39 +215,53 @@ const std::vector<Case>& Cases() {
          [] {
              return Write({.width = 2, .bits = 32, .rows = {{1, 2, 3, 128, 4, 5, 6, 0}}});
          },
-         {true, 32, 2, 1, BI_RGB, {}, {}, {{1, 2, 3, 128, 4, 5, 6, 0}}}},
+         {BmpError::kNone, 32, 2, 1, BI_RGB, {}, {}, {{1, 2, 3, 128, 4, 5, 6, 0}}}},
         {"rgb16_plain",
          [] {
              return Write({.width = 3, .bits = 16, .rows = {{1, 2, 3, 4, 5, 6}}});
          },
-         {true, 16, 3, 1, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}}}},
+         {BmpError::kNone, 16, 3, 1, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}}}},
         {"bitfields16_565_after_info_header",
          [] {
              return Write(Fields(16, {0xF800, 0x07E0, 0x001F}));
          },
-         {true, 16, 2, 1, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {}, {{0x5A, 0x5A, 0x5A, 0x5A}}}},
+         {BmpError::kNone,
+          16,
+          2,
+          1,
+          BI_BITFIELDS,
+          {0xF800, 0x07E0, 0x001F},
+          {},
+          {{0x5A, 0x5A, 0x5A, 0x5A}}}},
         {"bitfields32_after_info_header",
          [] {
              return Write(Fields(32, {0xFF0000, 0xFF00, 0xFF}));
          },
-         {true, 32, 2, 1, BI_BITFIELDS, {0xFF0000, 0xFF00, 0xFF}, {}, {Bytes(8, 0x5A)}}},
+         {BmpError::kNone, 32, 2, 1, BI_BITFIELDS, {0xFF0000, 0xFF00, 0xFF}, {}, {Bytes(8, 0x5A)}}},
         {"bitfields16_in_v4_header",
          [] {
              return Write(Fields(16, {0x7C00, 0x03E0, 0x001F}, 108));
          },
-         {true, 16, 2, 1, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, {}, {{0x5A, 0x5A, 0x5A, 0x5A}}}},
+         {BmpError::kNone,
+          16,
+          2,
+          1,
+          BI_BITFIELDS,
+          {0x7C00, 0x03E0, 0x001F},
+          {},
+          {{0x5A, 0x5A, 0x5A, 0x5A}}}},
         {"bitfields32_in_v5_header",
          [] {
              return Write(Fields(32, {0xFF, 0xFF00, 0xFF0000}, 124));
          },
-         {true, 32, 2, 1, BI_BITFIELDS, {0xFF, 0xFF00, 0xFF0000}, {}, {Bytes(8, 0x5A)}}},
+         {BmpError::kNone, 32, 2, 1, BI_BITFIELDS, {0xFF, 0xFF00, 0xFF0000}, {}, {Bytes(8, 0x5A)}}},
         {"v5_rgb24",
          [] {
              Bmp b = Rgb24();
              b.headerSize = 124;
              return Write(b);
          },
-         {true, 24, 2, 2, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}},
+         {BmpError::kNone, 24, 2, 2, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}},
         {"pal1_count_0_is_full_table",
          [] {
              return Write({.width = 10,
@@ -249,7 +270,7 @@ const std::vector<Case>& Cases() {
                            .table = kBlackWhite,
                            .rows = {{0x80, 0x40}, {0xFF, 0xC0}}});
          },
-         {true, 1, 10, 2, BI_RGB, {}, kBlackWhite, {{0x80, 0x40}, {0xFF, 0xC0}}}},
+         {BmpError::kNone, 1, 10, 2, BI_RGB, {}, kBlackWhite, {{0x80, 0x40}, {0xFF, 0xC0}}}},
         {"pal4_three_colours",
          [] {
              return Write({.width = 3,
@@ -258,13 +279,20 @@ const std::vector<Case>& Cases() {
                            .table = {kFour.begin(), kFour.begin() + 3},
                            .rows = {{0x12, 0x00}}});
          },
-         {true, 4, 3, 1, BI_RGB, {}, {kFour.begin(), kFour.begin() + 3}, {{0x12, 0x00}}}},
+         {BmpError::kNone,
+          4,
+          3,
+          1,
+          BI_RGB,
+          {},
+          {kFour.begin(), kFour.begin() + 3},
+          {{0x12, 0x00}}}},
         {"pal8_count_0_is_256",
          [] {
              return Write(
                  {.width = 3, .height = 1, .bits = 8, .table = Grey(256), .rows = {{0, 128, 255}}});
          },
-         {true, 8, 3, 1, BI_RGB, {}, Grey(256), {{0, 128, 255}}}},
+         {BmpError::kNone, 8, 3, 1, BI_RGB, {}, Grey(256), {{0, 128, 255}}}},
         {"pal8_top_down",
          [] {
              Bmp b = Pal8();
@@ -272,7 +300,7 @@ const std::vector<Case>& Cases() {
              b.rows = {{1, 1, 1}, {2, 2, 2}};
              return Write(b);
          },
-         {true, 8, 3, 2, BI_RGB, {}, kFour, {{2, 2, 2}, {1, 1, 1}}}},
+         {BmpError::kNone, 8, 3, 2, BI_RGB, {}, kFour, {{2, 2, 2}, {1, 1, 1}}}},
         {"core_pal1_triples",
          [] {
              return Write({.headerSize = 12,
@@ -282,20 +310,20 @@ const std::vector<Case>& Cases() {
                            .table = kBlackWhite,
                            .rows = {{0xAA, 0x80}}});
          },
-         {true, 1, 9, 1, BI_RGB, {}, kBlackWhite, {{0xAA, 0x80}}}},
+         {BmpError::kNone, 1, 9, 1, BI_RGB, {}, kBlackWhite, {{0xAA, 0x80}}}},
         {"core_rgb24",
          [] {
              Bmp b = Rgb24();
              b.headerSize = 12;
              return Write(b);
          },
-         {true, 24, 2, 2, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}},
+         {BmpError::kNone, 24, 2, 2, BI_RGB, {}, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}},
         // Runs, an absolute run with its pad byte, end of line, a delta, end of bitmap.
         {"rle8_all_escapes",
          [] {
              return Write(Rle8({3, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 2, 1, 2, 3, 0, 1}, 6, 3));
          },
-         {true,
+         {BmpError::kNone,
           8,
           6,
           3,
@@ -307,54 +335,75 @@ const std::vector<Case>& Cases() {
          [] {
              return Write(Rle8({2, 3, 0, 1}));
          },
-         {true, 8, 4, 2, BI_RGB, {}, kFour, {{3, 3, 0, 0}, {0, 0, 0, 0}}}},
+         {BmpError::kNone, 8, 4, 2, BI_RGB, {}, kFour, {{3, 3, 0, 0}, {0, 0, 0, 0}}}},
         {"rle8_every_row_ended_without_end_of_bitmap",
          [] {
              return Write(Rle8({4, 1, 0, 0, 4, 2, 0, 0}));
          },
-         {true, 8, 4, 2, BI_RGB, {}, kFour, {{1, 1, 1, 1}, {2, 2, 2, 2}}}},
+         {BmpError::kNone, 8, 4, 2, BI_RGB, {}, kFour, {{1, 1, 1, 1}, {2, 2, 2, 2}}}},
         // Alternating nibbles, an absolute run of 3 nibbles in 2 bytes, a delta.
         {"rle4_all_escapes",
          [] {
              return Write(Rle4({5, 0x12, 0, 3, 0x30, 0x20, 0, 0, 0, 2, 3, 0, 2, 0x33, 0, 1}, 8, 2));
          },
-         {true, 4, 8, 2, BI_RGB, {}, kFour, {{0x12, 0x12, 0x13, 0x02}, {0x00, 0x03, 0x30, 0x00}}}},
+         {BmpError::kNone,
+          4,
+          8,
+          2,
+          BI_RGB,
+          {},
+          kFour,
+          {{0x12, 0x12, 0x13, 0x02}, {0x00, 0x03, 0x30, 0x00}}}},
         {"rle4_odd_absolute_run_of_5_pads_to_4_bytes",
          [] {
              return Write(Rle4({0, 5, 0x12, 0x31, 0x20, 0xFF, 1, 0x30, 0, 1}, 6, 1));
          },
-         {true, 4, 6, 1, BI_RGB, {}, kFour, {{0x12, 0x31, 0x23}}}},
+         {BmpError::kNone, 4, 6, 1, BI_RGB, {}, kFour, {{0x12, 0x31, 0x23}}}},
 
         // Malformed, truncated or oversized: all refused.
-        {"empty", [] { return Bytes{}; }, Refused()},
-        {"only_file_header", [] { return Head(Write(Rgb24()), 14); }, Refused()},
-        {"signature_BA", [] { return Patch16(Write(Rgb24()), 0, 'B' | 'A' << 8); }, Refused()},
-        {"header_size_64", [] { return Patch32(Write(Rgb24()), kHeaderSize, 64); }, Refused()},
-        {"header_size_0", [] { return Patch32(Write(Rgb24()), kHeaderSize, 0); }, Refused()},
-        {"header_cut_short", [] { return Head(Write(Rgb24()), 40); }, Refused()},
+        {"empty", [] { return Bytes{}; }, Refused(BmpError::kNotBmp)},
+        {"only_file_header", [] { return Head(Write(Rgb24()), 14); },
+         Refused(BmpError::kTruncatedHeader)},
+        {"signature_BA", [] { return Patch16(Write(Rgb24()), 0, 'B' | 'A' << 8); },
+         Refused(BmpError::kNotBmp)},
+        {"header_size_64", [] { return Patch32(Write(Rgb24()), kHeaderSize, 64); },
+         Refused(BmpError::kBadHeaderSize)},
+        {"header_size_0", [] { return Patch32(Write(Rgb24()), kHeaderSize, 0); },
+         Refused(BmpError::kBadHeaderSize)},
+        {"header_cut_short", [] { return Head(Write(Rgb24()), 40); },
+         Refused(BmpError::kTruncatedHeader)},
         {"v5_header_cut_short",
          [] {
              Bmp b = Rgb24();
              b.headerSize = 124;
              return Head(Write(b), 100);
          },
-         Refused()},
-        {"planes_2", [] { return Patch16(Write(Rgb24()), kPlanes, 2); }, Refused()},
-        {"width_0", [] { return Patch32(Write(Rgb24()), kWidth, 0); }, Refused()},
+         Refused(BmpError::kTruncatedHeader)},
+        {"planes_2", [] { return Patch16(Write(Rgb24()), kPlanes, 2); },
+         Refused(BmpError::kBadPlanesOrSize)},
+        {"width_0", [] { return Patch32(Write(Rgb24()), kWidth, 0); },
+         Refused(BmpError::kBadPlanesOrSize)},
         {"width_negative",
-         [] { return Patch32(Write(Rgb24()), kWidth, static_cast<uint32_t>(-2)); }, Refused()},
-        {"height_0", [] { return Patch32(Write(Rgb24()), kHeight, 0); }, Refused()},
-        {"height_int_min", [] { return Patch32(Write(Rgb24()), kHeight, 0x80000000u); }, Refused()},
-        {"width_above_65536", [] { return Patch32(Write(Rgb24()), kWidth, 65537); }, Refused()},
+         [] { return Patch32(Write(Rgb24()), kWidth, static_cast<uint32_t>(-2)); },
+         Refused(BmpError::kBadPlanesOrSize)},
+        {"height_0", [] { return Patch32(Write(Rgb24()), kHeight, 0); },
+         Refused(BmpError::kBadPlanesOrSize)},
+        {"height_int_min", [] { return Patch32(Write(Rgb24()), kHeight, 0x80000000u); },
+         Refused(BmpError::kTooLarge)},
+        {"width_above_65536", [] { return Patch32(Write(Rgb24()), kWidth, 65537); },
+         Refused(BmpError::kTooLarge)},
         {"rows_above_256_mib",
-         [] { return Patch32(Patch32(Write(Rgb24()), kWidth, 16384), kHeight, 5462); }, Refused()},
+         [] { return Patch32(Patch32(Write(Rgb24()), kWidth, 16384), kHeight, 5462); },
+         Refused(BmpError::kTooLarge)},
         {"huge_rle_picture_refused_before_decoding",
          [] {
              return Patch32(Patch32(Write(Rle8({0, 1})), kWidth, 65536), kHeight, 65536);
          },
-         Refused()},
-        {"bits_2", [] { return Patch16(Write(Pal8()), kBitCount, 2); }, Refused()},
-        {"bits_0", [] { return Patch16(Write(Rgb24()), kBitCount, 0); }, Refused()},
+         Refused(BmpError::kTooLarge)},
+        {"bits_2", [] { return Patch16(Write(Pal8()), kBitCount, 2); },
+         Refused(BmpError::kBadDepth)},
+        {"bits_0", [] { return Patch16(Write(Rgb24()), kBitCount, 0); },
+         Refused(BmpError::kBadDepth)},
         {"core_bits_32",
          [] {
              Bmp b = Rgb24();
@@ -363,144 +412,161 @@ const std::vector<Case>& Cases() {
              b.rows = {Bytes(8, 1), Bytes(8, 2)};
              return Write(b);
          },
-         Refused()},
-        {"compression_jpeg", [] { return Patch32(Write(Rgb24()), kCompression, 4); }, Refused()},
+         Refused(BmpError::kBadDepth)},
+        {"compression_jpeg", [] { return Patch32(Write(Rgb24()), kCompression, 4); },
+         Refused(BmpError::kBadCompression)},
         {"compression_alpha_bitfields",
          [] {
              return Patch32(Write(Fields(32, {0xFF0000, 0xFF00, 0xFF})), kCompression, 6);
          },
-         Refused()},
+         Refused(BmpError::kBadCompression)},
         {"bitfields_with_24_bits",
-         [] { return Patch32(Write(Rgb24()), kCompression, BI_BITFIELDS); }, Refused()},
+         [] { return Patch32(Write(Rgb24()), kCompression, BI_BITFIELDS); },
+         Refused(BmpError::kBadCompression)},
         {"rle8_with_4_bits",
          [] {
              return Patch16(Write(Rle8({0, 1})), kBitCount, 4);
          },
-         Refused()},
+         Refused(BmpError::kBadCompression)},
         {"rle4_with_8_bits",
          [] {
              return Patch16(Write(Rle4({0, 1})), kBitCount, 8);
          },
-         Refused()},
+         Refused(BmpError::kBadCompression)},
         {"rle8_top_down",
          [] {
              return Patch32(Write(Rle8({0, 1})), kHeight, static_cast<uint32_t>(-2));
          },
-         Refused()},
+         Refused(BmpError::kBadCompression)},
         {"bitfields_zero_mask",
          [] {
              return Write(Fields(32, {0xFF0000, 0, 0xFF}));
          },
-         Refused()},
+         Refused(BmpError::kBadMasks)},
         {"bitfields_gap_in_mask",
          [] {
              return Write(Fields(32, {0xFF00FF, 0xFF00, 0xFF000000}));
          },
-         Refused()},
+         Refused(BmpError::kBadMasks)},
         {"bitfields_overlapping",
          [] {
              return Write(Fields(32, {0xFFFF00, 0xFF00, 0xFF}));
          },
-         Refused()},
+         Refused(BmpError::kBadMasks)},
         {"bitfields16_mask_past_16_bits",
          [] {
              return Write(Fields(16, {0x1F0000, 0x07E0, 0x1F}));
          },
-         Refused()},
+         Refused(BmpError::kBadMasks)},
         {"bitfields_masks_cut_off",
          [] {
              return Head(Write(Fields(32, {0xFF0000, 0xFF00, 0xFF})), 14 + 40 + 8);
          },
-         Refused()},
-        {"colours_257", [] { return Patch32(Write(Pal8()), kClrUsed, 257); }, Refused()},
+         Refused(BmpError::kTruncatedHeader)},
+        {"colours_257", [] { return Patch32(Write(Pal8()), kClrUsed, 257); },
+         Refused(BmpError::kBadColorTable)},
         {"colours_3_for_1_bit",
          [] {
              return Write({.width = 8, .bits = 1, .colorsUsed = 3, .table = kFour, .rows = {{0}}});
          },
-         Refused()},
+         Refused(BmpError::kBadColorTable)},
         {"colour_table_past_pixel_offset", [] { return Patch32(Write(Pal8()), kClrUsed, 5); },
-         Refused()},
+         Refused(BmpError::kBadColorTable)},
         {"colour_table_past_end",
          [] {
              Bytes f = Write(Pal8());
              return Patch32(Patch32(f, kClrUsed, 200), kOffBits, static_cast<uint32_t>(f.size()));
          },
-         Refused()},
+         Refused(BmpError::kBadColorTable)},
         {"pixel_offset_past_end", [] { return Patch32(Write(Rgb24()), kOffBits, 1000); },
-         Refused()},
+         Refused(BmpError::kBadPixelOffset)},
         {"pixel_offset_inside_header", [] { return Patch32(Write(Rgb24()), kOffBits, 14); },
-         Refused()},
+         Refused(BmpError::kBadPixelOffset)},
         {"pixel_offset_inside_masks",
          [] {
              return Patch32(Write(Fields(32, {0xFF0000, 0xFF00, 0xFF})), kOffBits, 14 + 40 + 4);
          },
-         Refused()},
-        {"rows_cut_by_one_byte", [] { return Cut(Write(Rgb24()), 1); }, Refused()},
+         Refused(BmpError::kBadPixelOffset)},
+        {"rows_cut_by_one_byte", [] { return Cut(Write(Rgb24()), 1); },
+         Refused(BmpError::kTruncatedPixels)},
         {"rle8_run_past_row",
          [] {
              return Write(Rle8({5, 1, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_run_filling_row_then_more",
          [] {
              return Write(Rle8({4, 1, 1, 1, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_absolute_past_row",
          [] {
              return Write(Rle8({0, 5, 1, 1, 1, 1, 1, 0, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_delta_past_top",
          [] {
              return Write(Rle8({0, 2, 0, 2, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_delta_past_right",
          [] {
              return Write(Rle8({0, 2, 5, 0, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_pixels_after_last_row",
          [] {
              return Write(Rle8({4, 1, 0, 0, 4, 1, 0, 0, 1, 1, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_line_end_past_top",
          [] {
              return Write(Rle8({0, 0, 0, 0, 0, 0, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_stops_mid_picture",
          [] {
              return Write(Rle8({2, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_delta_cut_off",
          [] {
              return Write(Rle8({0, 2, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_absolute_cut_off",
          [] {
              return Write(Rle8({0, 3, 1, 2}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle8_absolute_pad_cut_off",
          [] {
              return Write(Rle8({0, 3, 1, 2, 3}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle4_run_past_row",
          [] {
              return Write(Rle4({5, 0x11, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
         {"rle4_absolute_past_row",
          [] {
              return Write(Rle4({0, 5, 0x11, 0x11, 0x10, 0, 0, 1}));
          },
-         Refused()},
+         Refused(BmpError::kBadRle)},
+        // The limit on RLE data: moves by (0, 0) are the only way to make it longer than the
+        // picture can need, which for 1 x 1 is 14 bytes. Data that ends at the limit ends
+        // as the file does.
+        {"rle8_moves_to_nowhere_up_to_the_longest_encoding",
+         [] {
+             return Write(Rle8({0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0}, 1, 1));
+         },
+         {BmpError::kNone, 8, 1, 1, BI_RGB, {}, kFour, {{0}}}},
+        {"rle8_moves_to_nowhere_past_the_longest_encoding",
+         [] {
+             return Write(Rle8({0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 1, 2, 0, 1}, 1, 1));
+         },
+         Refused(BmpError::kBadRle)},
     };
     return cases;
 }
@@ -536,8 +602,8 @@ TEST_P(BmpTable, ParserGivesThePictureOrRefuses) {
     const Case& c = GetParam();
     const Bytes file = c.file();
     winapi::user::BmpPicture p;
-    ASSERT_EQ(winapi::user::ParseBmpFile(file.data(), file.size(), &p), c.expect.ok);
-    if (!c.expect.ok) return;
+    ASSERT_EQ(winapi::user::ParseBmpFile(file.data(), file.size(), &p), c.expect.refusal);
+    if (c.expect.refusal != BmpError::kNone) return;
     const BITMAPINFOHEADER& h = p.header;
     EXPECT_EQ(h.biSize, 40u);
     EXPECT_EQ(h.biBitCount, c.expect.bits);
@@ -563,6 +629,7 @@ class ScratchDir {
         if (mkdtemp(tmpl) != nullptr) path_ = tmpl;
     }
     ~ScratchDir() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& Path() const { return path_; }
     // Writes bytes to name in the folder; returns the full path in UTF-16.
     std::u16string Put(const std::string& name, const Bytes& bytes) const {
         const std::filesystem::path p = path_ / name;
@@ -597,9 +664,11 @@ TEST_P(BmpTable, LoadImageGivesTheSectionOrNullLeavingNoObjects) {
     ScratchDir dir;
     const std::u16string path = dir.Put("picture.bmp", c.file());
     const auto before = winapi::testing::CountGdiObjects();
+    SetLastError(ERROR_SUCCESS);
     HBITMAP bitmap = Load(path);
-    if (!c.expect.ok) {
+    if (c.expect.refusal != BmpError::kNone) {
         EXPECT_EQ(bitmap, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "content leaves no code";
         EXPECT_EQ(winapi::testing::CountGdiObjects(), before);
         return;
     }
@@ -696,6 +765,124 @@ TEST(LoadImageW, AFileThatCannotBeOpenedSaysWhy) {
                              LR_CREATEDIBSECTION | LR_LOADFROMFILE),
                   nullptr);
         EXPECT_EQ(GetLastError(), r.error);
+    }
+}
+
+// Only regular files are opened: a FIFO (which would block until something writes to it),
+// a device or a folder is denied at once, with the code the platform gives a folder. Each
+// load runs in a child that an alarm ends, so one that blocks fails instead of hanging.
+TEST(LoadImageWDeathTest, AnythingButARegularFileIsDeniedAtOnce) {
+    ScratchDir dir;
+    const std::filesystem::path fifo = dir.Path() / "x.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path zero = dir.Path() / "zero.bmp";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::filesystem::path folder = dir.Path() / "folder.bmp";
+    std::filesystem::create_directory(folder);
+    for (const std::filesystem::path& path : {fifo, zero, folder}) {
+        EXPECT_EXIT(
+            {
+                alarm(30);
+                SetLastError(ERROR_SUCCESS);
+                const HBITMAP bitmap = Load(path.u16string());
+                std::fprintf(stderr, "%s, error %lu\n", bitmap == nullptr ? "null" : "loaded",
+                             static_cast<unsigned long>(GetLastError()));
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "null, error " + std::to_string(ERROR_ACCESS_DENIED) + "\n")
+            << path;
+    }
+}
+
+// The source LoadImageW reads a file through, with the bytes the reader asks of it counted.
+class CountedFile {
+  public:
+    explicit CountedFile(const std::filesystem::path& path)
+        : file_(std::fopen(path.c_str(), "rb")) {
+        if (file_ == nullptr) return;
+        if (const auto inner = winapi::user::FileBmpSource(file_)) {
+            source.size = inner->size;
+            source.read = [this, read = inner->read](std::uint64_t offset, BYTE* out, size_t n) {
+                asked += n;
+                return read(offset, out, n);
+            };
+        }
+    }
+    ~CountedFile() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    winapi::user::BmpSource source;
+    std::uint64_t asked = 0;
+
+  private:
+    FILE* file_;
+};
+
+// A file of a gigabyte, made by extending a few bytes without writing the rest: the reader
+// asks for the headers and the pixel data they describe, not for the file.
+TEST(ReadBmp, AHugeFileIsReadOnlyAsFarAsItsHeadersDescribe) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{1} << 30;
+    const Bytes rows = Write(Rgb24());  // 2 x 2 at 24 bits: 16 bytes of rows
+    const Bytes rle = Write(Rle8({4, 1, 0, 0, 4, 2, 0, 1}));
+    const struct {
+        const char* name;
+        Bytes head;
+        BmpError want;
+        std::uint64_t mostAsked;
+    } cases[] = {
+        {"no signature", {}, BmpError::kNotBmp, 18},
+        {"rows, then the tail", rows, BmpError::kNone, rows.size()},
+        {"rows at the far end", Patch32(rows, kOffBits, kHuge - 16), BmpError::kNone, rows.size()},
+        // A few dozen bytes can encode 4 x 2 pixels.
+        {"RLE data, then the tail", rle, BmpError::kNone, 1024},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const std::filesystem::path path = dir.Path() / "huge.bmp";
+        dir.Put("huge.bmp", c.head);
+        std::filesystem::resize_file(path, kHuge);
+        CountedFile file(path);
+        ASSERT_EQ(file.source.size, kHuge) << c.name;
+        winapi::user::BmpPicture picture;
+        EXPECT_EQ(winapi::user::ReadBmp(file.source, &picture), c.want) << c.name;
+        EXPECT_LE(file.asked, c.mostAsked) << c.name;
+
+        SetLastError(ERROR_SUCCESS);
+        const HBITMAP bitmap = Load(path.u16string());
+        EXPECT_EQ(bitmap != nullptr, c.want == BmpError::kNone) << c.name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << c.name;
+        if (bitmap != nullptr) DeleteObject(bitmap);
+    }
+}
+
+// A read that fails is told from content: each part of the file is read through a source
+// that fails from a given byte on.
+TEST(ReadBmp, AFailedReadIsNotBadContent) {
+    const Bytes rows = Write(Rgb24());
+    const Bytes rle = Write(Rle8({4, 1, 0, 0, 4, 2, 0, 1}));
+    const Bytes palette = Write(Pal8());
+    const struct {
+        const char* name;
+        const Bytes& file;
+        std::uint64_t failFrom;
+    } cases[] = {
+        {"file header", rows, 0},
+        {"info header", rows, 20},
+        {"masks", Write(Fields(32, {0xFF0000, 0xFF00, 0xFF})), 14 + 40},
+        {"colour table", palette, 14 + 40},
+        {"rows", rows, 14 + 40},
+        {"RLE data", rle, rle.size() - 2},
+    };
+    for (const auto& c : cases) {
+        winapi::user::BmpSource source;
+        source.size = c.file.size();
+        source.read = [&](std::uint64_t offset, BYTE* out, size_t n) {
+            if (offset + n > c.failFrom) return false;
+            std::copy_n(c.file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
+            return true;
+        };
+        winapi::user::BmpPicture picture;
+        EXPECT_EQ(winapi::user::ReadBmp(source, &picture), BmpError::kReadError) << c.name;
     }
 }
 
