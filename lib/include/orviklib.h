@@ -27,9 +27,10 @@ bool IsCanvasClosed();
 // Takes at most one mouse event of the canvas: button 1, 2, 3 for a press of
 // the left, right, middle button, -1, -2, -3 for its release, 0 for a move.
 // Events wait to be taken: every press and release, in order (the newest 4096
-// when more are waiting), and a move only while no other mouse event has come
-// after it, so a backlog of moves gives the newest alone. Returns false, after
-// a 1 ms sleep, when there is none; the outputs are then left untouched.
+// when more are waiting), and a move only while nothing else has come from the
+// mouse after it (a wheel turn included), so a backlog of moves gives the
+// newest alone. Returns false, after a 1 ms sleep, when there is none; the
+// outputs are then left untouched.
 bool GetMouseEvent(int& x, int& y, int& button);
 
 // Takes at most one key press or release of the canvas: the virtual-key code

@@ -33,7 +33,8 @@ LRESULT CopyTitle(const Window& window, WPARAM capacity, LPWSTR buffer) {
 }  // namespace
 
 // What a window does with a message its procedure leaves alone:
-// WM_NCCREATE stores the creation title and returns TRUE; WM_PAINT validates the update
+// WM_NCCREATE stores the creation title and returns TRUE; WM_ACTIVATE of an activation
+// gives the window the focus; WM_PAINT validates the update
 // region through BeginPaint and EndPaint; WM_ERASEBKGND fills with the class brush
 // (returning 1) or, without one, erases nothing (0); WM_CLOSE destroys the window;
 // WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE; WM_SYSKEYDOWN of VK_F4 with Alt down posts
@@ -52,6 +53,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) SetFocus(hWnd);
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             if (BeginPaint(hWnd, &paint) != nullptr) EndPaint(hWnd, &paint);

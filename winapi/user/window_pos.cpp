@@ -84,8 +84,9 @@ bool IsShown(const Window& window) {
 // falls below the frame. A change of client size resizes the window's surface (old
 // pixels at the top-left) and invalidates per the class styles; showing invalidates the
 // whole client area; hiding takes the focus from the window's tree; a top-level window
-// placed without SWP_NOACTIVATE takes the focus. The driver is told unless the change came
-// from it. WM_WINDOWPOSCHANGED carries the result, with the client-unchanged flags that
+// placed without SWP_NOACTIVATE, the focus not already in its tree, is activated:
+// WM_ACTIVATE (WA_ACTIVE), whose default handling gives it the focus. The driver is told unless the
+// change came from it. WM_WINDOWPOSCHANGED carries the result, with the client-unchanged flags that
 // make DefWindowProcW skip WM_SIZE or WM_MOVE.
 BOOL PlaceWindow(const WindowPtr& window, HWND insertAfter, int x, int y, int cx, int cy,
                  UINT flags, bool fromDriver) {
@@ -139,7 +140,7 @@ BOOL PlaceWindow(const WindowPtr& window, HWND insertAfter, int x, int y, int cx
     if (w.destroyed) return FALSE;
     if ((flags & SWP_NOACTIVATE) == 0 && w.parent == nullptr && visible &&
         !IsSelfOrDescendant(w.handle, GetFocus())) {
-        SetFocus(w.handle);
+        Send(w, WM_ACTIVATE, WA_ACTIVE, 0);
         if (w.destroyed) return FALSE;
     }
 

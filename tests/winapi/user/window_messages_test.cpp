@@ -1,9 +1,11 @@
 // The messages a window receives when it is made, shown, moved, retitled, focused, closed
-// and destroyed, compared with tables of what the real system sends.
+// and destroyed, and how each came (sent, posted, from DefWindowProcW), compared with tables
+// of what the real system sends.
 #include "winapi/user/user_fixture.h"
 
 namespace {
 
+using namespace msgflags;
 using winapi::testing::PressAltF4;
 using winapi::testing::PressCloseButton;
 
@@ -15,41 +17,86 @@ constexpr int kX = 10, kY = 20, kWidth = 300, kHeight = 200;
 const LPARAM kClientSize = Pair(284, 161);
 const LPARAM kClientOrigin = Pair(18, 51);
 
+// WINDOWPOS flags the system adds for WM_WINDOWPOSCHANGED when the client area kept its
+// size or its place; the platform's headers do not name them.
+constexpr UINT kSwpNoClientSize = 0x0800;
+constexpr UINT kSwpNoClientMove = 0x1000;
+constexpr UINT kSwpUnchanged = SWP_NOSIZE | SWP_NOMOVE | kSwpNoClientSize | kSwpNoClientMove;
+
+const MessageSeq kCreateSeq[] = {{WM_NCCREATE, sent}, {WM_CREATE, sent}};
+
+// ShowWindow of a hidden top-level window. Showing activates it, and the default handling
+// of WM_ACTIVATE gives it the focus.
+const MessageSeq kShowSeq[] = {
+    {WM_SHOWWINDOW, sent, TRUE},
+    {WM_WINDOWPOSCHANGING, sent},
+    {WM_ACTIVATE, sent, WA_ACTIVE},
+    {WM_SETFOCUS, sent | defwinproc, 0},
+    {WM_WINDOWPOSCHANGED, sent, SWP_SHOWWINDOW | kSwpUnchanged},
+};
+// The first show also reports the size and place, from ShowWindow itself.
+const MessageSeq kFirstSizeSeq[] = {
+    {WM_SIZE, sent, SIZE_RESTORED, kClientSize},
+    {WM_MOVE, sent, 0, kClientOrigin},
+};
+
+// ShowWindow(SW_HIDE) of a shown, focused top-level window.
+const MessageSeq kHideSeq[] = {
+    {WM_SHOWWINDOW, sent, FALSE},
+    {WM_WINDOWPOSCHANGING, sent},
+    {WM_KILLFOCUS, sent, 0},
+    {WM_WINDOWPOSCHANGED, sent, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | kSwpUnchanged},
+};
+
+// DestroyWindow of a shown, focused top-level window: hidden first, without WM_SHOWWINDOW.
+const MessageSeq kDestroySeq[] = {
+    {WM_WINDOWPOSCHANGING, sent},
+    {WM_KILLFOCUS, sent, 0},
+    {WM_WINDOWPOSCHANGED, sent, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | kSwpUnchanged},
+    {WM_DESTROY, sent},
+    {WM_NCDESTROY, sent},
+};
+
 using WindowMessages = UserTest;
 
 TEST_F(WindowMessages, CreationSendsWhatTheRealSystemSends) {
     struct Case {
         const char* name;
         DWORD style;
-        std::vector<Expected> expected;
+        std::vector<MessageSeq> expected;
     };
     const Case cases[] = {
-        {"hidden: no WM_SIZE before the first show",
-         WS_OVERLAPPEDWINDOW,
-         {{WM_NCCREATE}, {WM_CREATE}}},
+        {"hidden: no WM_SIZE before the first show", WS_OVERLAPPEDWINDOW, Join({kCreateSeq})},
         {"visible: shown inside CreateWindowExW, focused, first WM_SIZE and WM_MOVE",
-         WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-         {{WM_NCCREATE},
-          {WM_CREATE},
-          {WM_SHOWWINDOW, TRUE},
-          {WM_WINDOWPOSCHANGING},
-          {WM_SETFOCUS, 0},
-          {WM_WINDOWPOSCHANGED},
-          {WM_SIZE, SIZE_RESTORED, kClientSize},
-          {WM_MOVE, 0, kClientOrigin}}},
+         WS_OVERLAPPEDWINDOW | WS_VISIBLE, Join({kCreateSeq, kShowSeq, kFirstSizeSeq})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
         HWND hwnd = Create(c.style, kX, kY, kWidth, kHeight, nullptr, kClass, u"Pelm 1");
         ASSERT_NE(hwnd, nullptr);
-        ExpectLog(c.expected);
+        ExpectSequence(c.expected);
         for (const Received& r : log) EXPECT_EQ(r.hwnd, hwnd);
         WCHAR title[16];
         EXPECT_EQ(GetWindowTextW(hwnd, title, 16), 6);
         EXPECT_EQ(std::u16string(title), u"Pelm 1");
         DestroyWindow(hwnd);
     }
+}
+
+// What the recording calls posted: only the message DispatchMessageW hands over; what its
+// handling sends meanwhile, even the same message to the same window, was sent.
+TEST_F(WindowMessages, PostedIsTheDispatchedMessageOnly) {
+    HWND hwnd = Create(WS_OVERLAPPEDWINDOW, kX, kY, kWidth, kHeight);
+    hook = [](HWND h, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_USER && wParam == 1) SendMessageW(h, WM_USER, 2, 0);
+        return std::nullopt;
+    };
+    log.clear();
+    PostMessageW(hwnd, WM_USER, 1, 0);
+    SendMessageW(hwnd, WM_USER, 0, 0);
+    Pump();
+    ExpectSequence({{WM_USER, sent, 0}, {WM_USER, posted, 1}, {WM_USER, sent, 2}});
 }
 
 TEST_F(WindowMessages, CreationHandsTheParametersToWmNcCreateAndWmCreate) {
@@ -80,37 +127,20 @@ TEST_F(WindowMessages, ShowingAndHiding) {
         const char* name;
         int command;
         BOOL wasVisible;
-        std::vector<Expected> expected;
+        std::vector<MessageSeq> expected;
     };
     const Step steps[] = {
-        {"first show",
-         SW_SHOW,
-         FALSE,
-         {{WM_SHOWWINDOW, TRUE},
-          {WM_WINDOWPOSCHANGING},
-          {WM_SETFOCUS},
-          {WM_WINDOWPOSCHANGED},
-          {WM_SIZE, SIZE_RESTORED, kClientSize},
-          {WM_MOVE, 0, kClientOrigin}}},
+        {"first show", SW_SHOW, FALSE, Join({kShowSeq, kFirstSizeSeq})},
         {"show again: nothing", SW_SHOW, TRUE, {}},
-        {"hide: the focus goes",
-         SW_HIDE,
-         TRUE,
-         {{WM_SHOWWINDOW, FALSE},
-          {WM_WINDOWPOSCHANGING},
-          {WM_KILLFOCUS, 0},
-          {WM_WINDOWPOSCHANGED}}},
+        {"hide: the focus goes", SW_HIDE, TRUE, Join({kHideSeq})},
         {"hide again: nothing", SW_HIDE, FALSE, {}},
-        {"second show: no WM_SIZE",
-         SW_SHOWNORMAL,
-         FALSE,
-         {{WM_SHOWWINDOW, TRUE}, {WM_WINDOWPOSCHANGING}, {WM_SETFOCUS}, {WM_WINDOWPOSCHANGED}}},
+        {"second show: no WM_SIZE", SW_SHOWNORMAL, FALSE, Join({kShowSeq})},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         log.clear();
         EXPECT_EQ(ShowWindow(hwnd, step.command), step.wasVisible);
-        ExpectLog(step.expected);
+        ExpectSequence(step.expected);
         EXPECT_EQ(IsWindowVisible(hwnd), step.command != SW_HIDE);
         winapi::testing::ScreenWindow screen;
         ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
@@ -118,22 +148,24 @@ TEST_F(WindowMessages, ShowingAndHiding) {
     }
 }
 
-TEST_F(WindowMessages, ClosingByTheUser) {
-    const std::vector<Expected> closing = {{WM_CLOSE},        {WM_WINDOWPOSCHANGING},
-                                           {WM_KILLFOCUS, 0}, {WM_WINDOWPOSCHANGED},
-                                           {WM_DESTROY},      {WM_NCDESTROY}};
+// The close command is posted; DefWindowProcW(WM_SYSCOMMAND) sends WM_CLOSE, whose default
+// handling destroys the window.
+TEST_F(WindowMessages, ClosingByTheUserAndByTheProgram) {
+    const MessageSeq closeCommand[] = {{WM_SYSCOMMAND, posted, SC_CLOSE}};
+    const MessageSeq altF4[] = {{WM_SYSKEYDOWN, posted, VK_MENU, 1 | kAltContext},
+                                {WM_SYSKEYDOWN, posted, VK_F4, 1 | kAltContext},
+                                {WM_SYSCOMMAND, posted, SC_CLOSE}};
+    const MessageSeq close[] = {{WM_CLOSE, sent}};
+    const std::vector<MessageSeq> closing = FromDefWindowProc(Join({close, kDestroySeq}));
     struct Case {
         const char* name;
         std::function<void(HWND)> act;
-        std::vector<Expected> before;
+        std::vector<MessageSeq> expected;
     };
     const Case cases[] = {
-        {"close button", PressCloseButton, {{WM_SYSCOMMAND, SC_CLOSE}}},
-        {"Alt+F4",
-         PressAltF4,
-         {{WM_SYSKEYDOWN, VK_MENU, 1 | kAltContext},
-          {WM_SYSKEYDOWN, VK_F4, 1 | kAltContext},
-          {WM_SYSCOMMAND, SC_CLOSE}}},
+        {"close button", PressCloseButton, Join({closeCommand, closing})},
+        {"Alt+F4", PressAltF4, Join({altF4, closing})},
+        {"DestroyWindow", [](HWND hwnd) { DestroyWindow(hwnd); }, Join({kDestroySeq})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,9 +174,7 @@ TEST_F(WindowMessages, ClosingByTheUser) {
         log.clear();
         c.act(hwnd);
         Pump();
-        std::vector<Expected> expected = c.before;
-        expected.insert(expected.end(), closing.begin(), closing.end());
-        ExpectLog(expected);
+        ExpectSequence(c.expected);
         EXPECT_FALSE(IsWindow(hwnd));
         EXPECT_EQ(GetFocus(), nullptr);
         winapi::testing::ScreenWindow screen;
@@ -162,7 +192,8 @@ TEST_F(WindowMessages, AProcedureThatKeepsWmCloseKeepsTheWindow) {
     log.clear();
     PressCloseButton(hwnd);
     Pump();
-    ExpectLog({{WM_SYSCOMMAND, SC_CLOSE}, {WM_CLOSE}});
+    ExpectSequence(
+        std::vector<MessageSeq>{{WM_SYSCOMMAND, posted, SC_CLOSE}, {WM_CLOSE, sent | defwinproc}});
     EXPECT_TRUE(IsWindow(hwnd));
 }
 
@@ -175,8 +206,8 @@ TEST_F(WindowMessages, DefaultHandlingOfCloseKeysAndCommands) {
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
-        std::vector<Expected> sent;  // by DefWindowProcW itself
-        HWND postedTo;               // WM_SYSCOMMAND SC_CLOSE posted there, or nothing
+        std::vector<MessageSeq> expected;  // sent by DefWindowProcW, called by the test itself
+        HWND postedTo;                     // WM_SYSCOMMAND SC_CLOSE posted there, or nothing
     };
     const Case cases[] = {
         {"Alt+F4 posts the close command", top, WM_SYSKEYDOWN, VK_F4, 1 | kAltContext, {}, top},
@@ -195,7 +226,7 @@ TEST_F(WindowMessages, DefaultHandlingOfCloseKeysAndCommands) {
          WM_SYSCOMMAND,
          SC_CLOSE | 0x3,
          0,
-         {{WM_CLOSE, 0, 0, top}},
+         {{WM_CLOSE, sent, 0, 0, top}},
          nullptr},
         {"another command does nothing", top, WM_SYSCOMMAND, 0xF020, 0, {}, nullptr},
     };
@@ -207,11 +238,11 @@ TEST_F(WindowMessages, DefaultHandlingOfCloseKeysAndCommands) {
         SCOPED_TRACE(c.name);
         log.clear();
         EXPECT_EQ(DefWindowProcW(c.hwnd, c.message, c.wParam, c.lParam), 0);
-        ExpectLog(c.sent);
+        ExpectSequence(c.expected);
         MSG msg;
-        bool posted = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
-        ASSERT_EQ(posted, c.postedTo != nullptr);
-        if (!posted) continue;
+        bool queued = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        ASSERT_EQ(queued, c.postedTo != nullptr);
+        if (!queued) continue;
         EXPECT_EQ(msg.hwnd, c.postedTo);
         EXPECT_EQ(msg.message, static_cast<UINT>(WM_SYSCOMMAND));
         EXPECT_EQ(msg.wParam, static_cast<WPARAM>(SC_CLOSE));
@@ -226,14 +257,14 @@ TEST_F(WindowMessages, DestroyingAParentWithChildren) {
     ASSERT_TRUE(parent && first && grandchild && second);
     log.clear();
     EXPECT_TRUE(DestroyWindow(parent));
-    ExpectLog({{WM_DESTROY, 0, 0, parent},
-               {WM_DESTROY, 0, 0, first},
-               {WM_DESTROY, 0, 0, grandchild},
-               {WM_DESTROY, 0, 0, second},
-               {WM_NCDESTROY, 0, 0, grandchild},
-               {WM_NCDESTROY, 0, 0, first},
-               {WM_NCDESTROY, 0, 0, second},
-               {WM_NCDESTROY, 0, 0, parent}});
+    ExpectSequence({{WM_DESTROY, sent, 0, 0, parent},
+                    {WM_DESTROY, sent, 0, 0, first},
+                    {WM_DESTROY, sent, 0, 0, grandchild},
+                    {WM_DESTROY, sent, 0, 0, second},
+                    {WM_NCDESTROY, sent, 0, 0, grandchild},
+                    {WM_NCDESTROY, sent, 0, 0, first},
+                    {WM_NCDESTROY, sent, 0, 0, second},
+                    {WM_NCDESTROY, sent, 0, 0, parent}});
     for (HWND hwnd : {parent, first, grandchild, second}) {
         EXPECT_FALSE(IsWindow(hwnd));
         SetLastError(0);
@@ -259,57 +290,67 @@ TEST_F(WindowMessages, TheHandleStaysValidUntilWmNcDestroyReturns) {
     EXPECT_TRUE(log.empty()) << "messages posted to the window went with it";
 }
 
+// WM_MOVE and WM_SIZE come from DefWindowProcW(WM_WINDOWPOSCHANGED), for a client area that
+// moved or changed size. Activation is left out: it is not what these cases are about.
 TEST_F(WindowMessages, SetWindowPos) {
+    constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
     struct Case {
         const char* name;
         UINT flags;
         int x, y, cx, cy;
-        std::vector<Expected> expected;
+        std::vector<MessageSeq> expected;
         RECT window;
     };
     const Case cases[] = {
         {"move",
-         SWP_NOSIZE | SWP_NOZORDER,
+         SWP_NOSIZE | kKeep,
          50,
          60,
          0,
          0,
-         {{WM_WINDOWPOSCHANGING}, {WM_WINDOWPOSCHANGED}, {WM_MOVE, 0, Pair(58, 91)}},
+         {{WM_WINDOWPOSCHANGING, sent},
+          {WM_WINDOWPOSCHANGED, sent, SWP_NOSIZE | kKeep | kSwpNoClientSize},
+          {WM_MOVE, sent | defwinproc, 0, Pair(58, 91)}},
          {50, 60, 350, 260}},
         {"size",
-         SWP_NOMOVE | SWP_NOZORDER,
+         SWP_NOMOVE | kKeep,
          0,
          0,
          400,
          300,
-         {{WM_WINDOWPOSCHANGING}, {WM_WINDOWPOSCHANGED}, {WM_SIZE, SIZE_RESTORED, Pair(384, 261)}},
+         {{WM_WINDOWPOSCHANGING, sent},
+          {WM_WINDOWPOSCHANGED, sent, SWP_NOMOVE | kKeep | kSwpNoClientMove},
+          {WM_SIZE, sent | defwinproc, SIZE_RESTORED, Pair(384, 261)}},
          {kX, kY, kX + 400, kY + 300}},
         {"move and size",
-         SWP_NOZORDER,
+         kKeep,
          0,
          0,
          100,
          50,
-         {{WM_WINDOWPOSCHANGING},
-          {WM_WINDOWPOSCHANGED},
-          {WM_MOVE, 0, Pair(8, 31)},
-          {WM_SIZE, SIZE_RESTORED, Pair(84, 11)}},
+         {{WM_WINDOWPOSCHANGING, sent},
+          {WM_WINDOWPOSCHANGED, sent, kKeep},
+          {WM_MOVE, sent | defwinproc, 0, Pair(8, 31)},
+          {WM_SIZE, sent | defwinproc, SIZE_RESTORED, Pair(84, 11)}},
          {0, 0, 100, 50}},
         {"same place: no WM_MOVE or WM_SIZE",
-         SWP_NOZORDER,
+         kKeep,
          kX,
          kY,
          kWidth,
          kHeight,
-         {{WM_WINDOWPOSCHANGING}, {WM_WINDOWPOSCHANGED}},
+         {{WM_WINDOWPOSCHANGING, sent},
+          {WM_WINDOWPOSCHANGED, sent, kKeep | kSwpNoClientSize | kSwpNoClientMove}},
          {kX, kY, kX + kWidth, kY + kHeight}},
         {"smaller than the frame: an empty client area",
-         SWP_NOMOVE | SWP_NOZORDER,
+         SWP_NOMOVE | kKeep,
          0,
          0,
          5,
          5,
-         {{WM_WINDOWPOSCHANGING}, {WM_WINDOWPOSCHANGED}, {WM_SIZE, SIZE_RESTORED, Pair(0, 0)}},
+         {{WM_WINDOWPOSCHANGING, sent},
+          {WM_WINDOWPOSCHANGED, sent, SWP_NOMOVE | kKeep | kSwpNoClientMove},
+          {WM_SIZE, sent | defwinproc, SIZE_RESTORED, Pair(0, 0)}},
          {kX, kY, kX + kFrameWidth, kY + kFrameHeight}},
     };
     for (const Case& c : cases) {
@@ -317,7 +358,7 @@ TEST_F(WindowMessages, SetWindowPos) {
         HWND hwnd = Create(WS_OVERLAPPEDWINDOW, kX, kY, kWidth, kHeight);
         log.clear();
         EXPECT_TRUE(SetWindowPos(hwnd, nullptr, c.x, c.y, c.cx, c.cy, c.flags));
-        ExpectLog(c.expected);
+        ExpectSequence(c.expected);
         RECT window;
         GetWindowRect(hwnd, &window);
         EXPECT_EQ(window.left, c.window.left);
@@ -339,8 +380,9 @@ TEST_F(WindowMessages, WmMoveAndWmSizeComeFromTheDefaultHandlingOfWmWindowPosCha
         return std::nullopt;
     };
     log.clear();
-    SetWindowPos(hwnd, nullptr, 1, 2, 100, 100, SWP_NOZORDER);
-    ExpectLog({{WM_WINDOWPOSCHANGING}, {WM_WINDOWPOSCHANGED}});
+    SetWindowPos(hwnd, nullptr, 1, 2, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+    ExpectSequence(
+        {{WM_WINDOWPOSCHANGING, sent}, {WM_WINDOWPOSCHANGED, sent, SWP_NOZORDER | SWP_NOACTIVATE}});
 }
 
 TEST_F(WindowMessages, WmWindowPosChangingMayRewriteTheRequest) {
@@ -391,7 +433,7 @@ TEST_F(WindowMessages, SetWindowTextW) {
     HWND hwnd = Create(WS_OVERLAPPEDWINDOW, kX, kY, kWidth, kHeight);
     log.clear();
     EXPECT_TRUE(SetWindowTextW(hwnd, u"Pelm \u00e9 1"));
-    ExpectLog({{WM_SETTEXT, 0}});
+    ExpectSequence({{WM_SETTEXT, sent, 0}});
     EXPECT_EQ(GetWindowTextLengthW(hwnd), 8);
     WCHAR full[16];
     EXPECT_EQ(GetWindowTextW(hwnd, full, 16), 8);
@@ -414,25 +456,28 @@ TEST_F(WindowMessages, SetWindowTextW) {
     EXPECT_EQ(GetWindowTextLengthW(hwnd), 0) << "only DefWindowProcW stores the title";
 }
 
+// Within the active window the focus moves by SetFocus alone: WM_KILLFOCUS to the window
+// losing it, then WM_SETFOCUS to the one gaining it, both sent by SetFocus itself.
 TEST_F(WindowMessages, FocusChanges) {
-    HWND a = Create(WS_OVERLAPPEDWINDOW, kX, kY, kWidth, kHeight);
+    HWND a = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, kX, kY, kWidth, kHeight);
     HWND b = Create(WS_CHILD, 0, 0, 10, 10, a);
+    SetFocus(nullptr);  // the window stays active
     auto wp = [](HWND hwnd) { return reinterpret_cast<WPARAM>(hwnd); };
     struct Step {
         HWND target;
         HWND previous;
-        std::vector<Expected> expected;
+        std::vector<MessageSeq> expected;
     };
     const Step steps[] = {
-        {a, nullptr, {{WM_SETFOCUS, 0, 0, a}}},
-        {b, a, {{WM_KILLFOCUS, wp(b), 0, a}, {WM_SETFOCUS, wp(a), 0, b}}},
+        {a, nullptr, {{WM_SETFOCUS, sent, 0, 0, a}}},
+        {b, a, {{WM_KILLFOCUS, sent, wp(b), 0, a}, {WM_SETFOCUS, sent, wp(a), 0, b}}},
         {b, b, {}},
-        {nullptr, b, {{WM_KILLFOCUS, 0, 0, b}}},
+        {nullptr, b, {{WM_KILLFOCUS, sent, 0, 0, b}}},
     };
     for (const Step& step : steps) {
         log.clear();
         EXPECT_EQ(SetFocus(step.target), step.previous);
-        ExpectLog(step.expected);
+        ExpectSequence(step.expected);
         EXPECT_EQ(GetFocus(), step.target);
     }
     SetFocus(b);
