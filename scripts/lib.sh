@@ -35,7 +35,7 @@ ensure_packages() {
 # and input tool of the end-to-end tests (xauth for xvfb-run).
 BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev
-    libx11-dev libxext-dev libxtst-dev xvfb xauth xdotool)
+    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxtst-dev xvfb xauth xdotool)
 
 # configure DIR ARGS...: configures a build folder with Ninja.
 configure() {
