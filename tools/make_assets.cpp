@@ -1,6 +1,7 @@
 // Draws the stamp program's pictures: assets/london.png (1024 x 768 RGB, the
-// Thames at sunset with the city's landmarks) and assets/stamp.png (96 x 96
-// RGBA badge with a feathered edge).
+// Thames at sunset with the city's landmarks, all of them inside the top-left
+// 640 x 480 that the program's default window shows) and assets/stamp.png
+// (96 x 96 RGBA badge with a feathered edge).
 //
 // Regenerate with tools/make_assets, or build the `assets` target of any CMake
 // build folder. Usage: make_assets OUTPUT_DIR. The output is deterministic.
@@ -236,8 +237,16 @@ void FillSolid(Canvas& canvas, const Shape& shape, Color color, double alpha = 1
 
 // --- London -----------------------------------------------------------------
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+// The scene is drawn in design units on a large canvas, then shrunk by kScale so
+// that the design frame (the landmarks) lands on the default window's 640 x 480
+// and the sky, the bank and the river run on to the picture's far edges.
+constexpr int kPictureWidth = 1024;
+constexpr int kPictureHeight = 768;
+constexpr double kScale = 0.6;
+constexpr double kFrameWidth = 640 / kScale;
+constexpr double kFrameHeight = 480 / kScale;
+constexpr int kWidth = int(kPictureWidth / kScale) + 1;
+constexpr int kHeight = int(kPictureHeight / kScale) + 1;
 constexpr double kBank = 548;   // top of the embankment wall
 constexpr double kWater = 560;  // the river's surface line
 constexpr Point kSun = {632, 440};
@@ -568,6 +577,7 @@ void DrawShard(Canvas& canvas) {
 // Tower Bridge's towers and walkways, drawn over the sky; the piers go in after the river.
 const double kBridgeTowers[2] = {878, 972};
 constexpr double kBridgeTowerWidth = 30;
+constexpr double kBridgeShore = 1030;
 
 // The bascule bridge's towers, walkways, roadway and chains.
 void DrawTowerBridge(Canvas& canvas) {
@@ -592,7 +602,12 @@ void DrawTowerBridge(Canvas& canvas) {
     for (double x = wl; x < wr; x += 8)
         bridge.Add(Line({x, 403}, {x + 8, 414}, 0.8)).Add(Line({x + 8, 403}, {x, 414}, 0.8));
     // The bascules, closed, and the roadway out to both banks.
-    bridge.Add(Rect(800, 515, kWidth + 2, 522));
+    bridge.Add(Rect(800, 515, kBridgeShore + 8, 522));
+    // The shore tower that anchors the south chain, inside the frame.
+    bridge.Add(Rect(kBridgeShore - 8, 484, kBridgeShore + 8, kWater));
+    bridge.Add({{kBridgeShore - 9, 485}, {kBridgeShore, 468}, {kBridgeShore + 9, 485}});
+    bridge.Add(Line({kBridgeShore, 470}, {kBridgeShore, 460}, 1.0));
+    AddPinnacles(bridge, kBridgeShore - 7, kBridgeShore + 7, 484, 14, 5, 1.6);
     // Suspension chains from the towers down to the banks.
     auto chain = [&](double x0, double y0, double x1, double y1, double sag) {
         Point prev = {x0, y0};
@@ -605,7 +620,7 @@ void DrawTowerBridge(Canvas& canvas) {
         }
     };
     chain(kBridgeTowers[0] - kBridgeTowerWidth / 2, 430, 800, 505, 14);
-    chain(kBridgeTowers[1] + kBridgeTowerWidth / 2, 430, kWidth + 4, 492, 12);
+    chain(kBridgeTowers[1] + kBridgeTowerWidth / 2, 430, kBridgeShore - 6, 488, 10);
     FillSolid(canvas, bridge, kSilhouette);
     // Tall gothic openings in the towers, glowing with sunset behind them.
     Shape openings;
@@ -624,7 +639,7 @@ std::vector<Point> DrawEmbankment(Canvas& canvas) {
     FillSolid(canvas, Shape().Add(Rect(0, kBank, kWidth, kWater)), Color{0.07, 0.06, 0.10});
     std::vector<Point> lamps;
     for (double x = 12; x < kWidth; x += 26) {
-        if (x > 860 && x < 990) continue;
+        if (x > 860 && x < kBridgeShore + 12) continue;
         lamps.push_back({x, kBank - 5});
         FillSolid(canvas, Shape().Add(Line({x, kBank}, {x, kBank - 5}, 1.0)), kSilhouette);
     }
@@ -644,8 +659,8 @@ std::vector<Point> DrawEmbankment(Canvas& canvas) {
 void DrawRiver(Canvas& canvas, const std::vector<Point>& lamps) {
     const Canvas above = canvas;
     for (int y = int(kWater); y < kHeight; ++y) {
-        const double depth =
-            (y - kWater) / (kHeight - kWater);  // 0 at the far bank, 1 at the bottom
+        // 0 at the far bank, 1 at the frame's bottom, deepening a little further below.
+        const double depth = std::min(1.5, (y - kWater) / (kFrameHeight - kWater));
         for (int x = 0; x < kWidth; ++x) {
             const double wave = Fbm(x / 90.0, y * y / 5200.0, 41, 4) - 0.5;
             const double ripple =
@@ -729,16 +744,57 @@ void DrawBoat(Canvas& canvas) {
     FillSolid(canvas, wake, Color{0.6, 0.5, 0.5}, 0.25);
 }
 
-// A light vignette and a film of warmth, then 8-bit samples with a fine dither.
+// For each of count output pixels, the design pixels it covers and their shares,
+// when one output pixel spans 1 / kScale design pixels.
+using Weights = std::vector<std::vector<std::pair<int, double>>>;
+Weights BoxWeights(int count, int designCount) {
+    Weights weights(static_cast<size_t>(count));
+    for (int o = 0; o < count; ++o) {
+        const double a = o / kScale, b = (o + 1) / kScale;
+        for (int i = int(a); i < b && i < designCount; ++i) {
+            const double share = std::min(b, i + 1.0) - std::max(a, double(i));
+            if (share > 0) weights[size_t(o)].push_back({i, share * kScale});
+        }
+    }
+    return weights;
+}
+
+// Area-averages the design canvas down to the picture's size.
+Canvas Shrink(const Canvas& design) {
+    const auto across = BoxWeights(kPictureWidth, design.width);
+    const auto down = BoxWeights(kPictureHeight, design.height);
+    Canvas rows(kPictureWidth, design.height);
+    for (int y = 0; y < design.height; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            Color c = {0, 0, 0};
+            for (const auto& [i, w] : across[size_t(x)])
+                c = c + design.pixels[size_t(y) * design.width + i] * w;
+            rows.At(x, y) = c;
+        }
+    }
+    Canvas picture(kPictureWidth, kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            Color c = {0, 0, 0};
+            for (const auto& [i, w] : down[size_t(y)]) c = c + rows.At(x, i) * w;
+            picture.At(x, y) = c;
+        }
+    }
+    return picture;
+}
+
+// A light vignette around the default window's view, then 8-bit samples with a
+// fine dither.
 Picture Finish(const Canvas& canvas) {
     Picture picture{uint32_t(canvas.width), uint32_t(canvas.height), 3, {}};
     picture.pixels.reserve(size_t(canvas.width) * canvas.height * 3);
     Random rnd(99);
+    const double viewWidth = kFrameWidth * kScale, viewHeight = kFrameHeight * kScale;
     for (int y = 0; y < canvas.height; ++y) {
         for (int x = 0; x < canvas.width; ++x) {
-            const double u = (x - canvas.width / 2.0) / canvas.width,
-                         v = (y - canvas.height / 2.0) / canvas.height;
-            const double vignette = 1 - 0.35 * (u * u + v * v) * 2;
+            const double u = (x - viewWidth / 2) / viewWidth, v = (y - viewHeight / 2) / viewHeight;
+            // Beyond the view's corners the darkening stops, so a large window has no black rim.
+            const double vignette = 1 - 0.7 * std::min(0.5, u * u + v * v);
             const Color c = canvas.pixels[size_t(y) * canvas.width + x] * vignette;
             for (double channel : {c.r, c.g, c.b}) {
                 const double dither = rnd.Next() - 0.5;
@@ -765,7 +821,7 @@ Picture DrawLondon() {
     DrawRiver(canvas, lamps);
     DrawBridgePiers(canvas);
     DrawBoat(canvas);
-    return Finish(canvas);
+    return Finish(Shrink(canvas));
 }
 
 // --- Stamp ------------------------------------------------------------------
