@@ -42,7 +42,14 @@ void HeadlessDriver::CreateNativeWindow(HWND hwnd, HWND parent, const RECT& oute
 
 void HeadlessDriver::DestroyNativeWindow(HWND hwnd) {
     std::lock_guard<std::mutex> lock(mutex_);
-    windows_.erase(hwnd);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    // A scripted run's pictures after the canvas is gone show it as it was last seen.
+    if (hwnd == canvas_ && !canvasGone_) {
+        lastCanvas_ = std::move(it->second);
+        canvasGone_ = true;
+    }
+    windows_.erase(it);
 }
 
 void HeadlessDriver::SetTitle(HWND hwnd, const std::string& utf8) {
@@ -54,7 +61,12 @@ void HeadlessDriver::SetTitle(HWND hwnd, const std::string& utf8) {
 void HeadlessDriver::SetVisible(HWND hwnd, bool visible) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = windows_.find(hwnd);
-    if (it != windows_.end()) it->second.visible = visible;
+    if (it == windows_.end()) return;
+    it->second.visible = visible;
+    if (visible && canvas_ == nullptr && it->second.parent == nullptr) {
+        canvas_ = hwnd;
+        canvasShown_.notify_all();
+    }
 }
 
 void HeadlessDriver::SetPlacement(HWND hwnd, const RECT& outer, const RECT& client) {
@@ -154,6 +166,35 @@ void HeadlessDriver::Inject(const input::Event& event) {
         events_.push_back(event);
     }
     input::WakeThread(input::WindowThread(event.hwnd));
+}
+
+HWND HeadlessDriver::WaitForCanvas() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    canvasShown_.wait(lock, [this] { return canvas_ != nullptr; });
+    return canvas_;
+}
+
+bool HeadlessDriver::InjectIntoCanvas(input::Event event) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (canvas_ == nullptr || canvasGone_ || scriptEnded_) return false;
+        event.hwnd = canvas_;
+        events_.push_back(event);
+    }
+    input::WakeThread(input::WindowThread(event.hwnd));
+    return true;
+}
+
+bool HeadlessDriver::CanvasFrame(NativeWindow& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (canvas_ == nullptr) return false;
+    out = canvasGone_ ? lastCanvas_ : windows_[canvas_];
+    return true;
+}
+
+void HeadlessDriver::EndScript() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scriptEnded_ = true;
 }
 
 bool HeadlessDriver::Snapshot(HWND hwnd, NativeWindow& out) {

@@ -2,6 +2,7 @@
 // a frame buffer that receives what USER presents, and input comes from an injected queue.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -54,12 +55,27 @@ class HeadlessDriver : public DisplayDriver {
     // Forgets waiting events, message boxes and answers; windows stay.
     void Reset();
 
+    // The canvas of a scripted run is the first top-level window shown. Blocks until there
+    // is one.
+    HWND WaitForCanvas();
+    // Queues input for the canvas; false once the canvas is gone or the run has ended.
+    bool InjectIntoCanvas(input::Event event);
+    // What the canvas shows, or showed last before it went; false when it was never shown.
+    bool CanvasFrame(NativeWindow& out);
+    // The process is ending: no more input for the canvas.
+    void EndScript();
+
   private:
     std::mutex mutex_;
     std::map<HWND, NativeWindow> windows_;
     std::deque<input::Event> events_;
     std::vector<MessageBoxRecord> boxes_;
     std::deque<int> answers_;
+    std::condition_variable canvasShown_;
+    HWND canvas_ = nullptr;
+    bool canvasGone_ = false;
+    bool scriptEnded_ = false;
+    NativeWindow lastCanvas_;
 };
 
 // The process's headless driver (the default display driver).
