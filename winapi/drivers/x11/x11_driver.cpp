@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "drivers/x11/translate.h"
+#include "user/internal.h"
 
 namespace winapi::x11 {
 
@@ -54,6 +56,23 @@ int Width(const RECT& r) {
 int Height(const RECT& r) {
     return std::max<int>(r.bottom - r.top, 1);
 }
+
+}  // namespace
+
+std::string ClassNameOf(HWND hwnd) {
+    user::WindowPtr window = user::LookupWindow(hwnd);
+    if (window == nullptr || window->windowClass == nullptr) return {};
+    const std::u16string& name = window->windowClass->name;
+    if (name.empty()) return {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), utf8.data(), length,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+namespace {
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -108,7 +127,8 @@ X11Driver::X11Driver(Display* display)
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_STATE",
-                           "_NET_WM_STATE_MODAL"};
+                           "_NET_WM_STATE_MODAL",
+                           "_MOTIF_WM_HINTS"};
     Atom atoms[std::size(names)];
     XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False,
                  atoms);
@@ -122,6 +142,7 @@ X11Driver::X11Driver(Display* display)
     netWmWindowTypeDialog_ = atoms[7];
     netWmState_ = atoms[8];
     netWmStateModal_ = atoms[9];
+    motifWmHints_ = atoms[10];
 }
 
 bool X11Driver::FailsLocked(const std::function<void()>& fn) {
@@ -136,12 +157,14 @@ bool X11Driver::FailsLocked(const std::function<void()>& fn) {
 // A top-level window is created where its frame should go (window managers place the frame
 // there from the position hint); a child sits at its client rectangle in the parent's.
 void X11Driver::CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer, const RECT& client) {
+    bool topLevel = parent == nullptr;
+    // Asked before taking the driver's lock: USER takes its own.
+    std::string className = topLevel ? ClassNameOf(hwnd) : std::string();
     Locked lock(*this);
     ::Window parentXid = root_;
     if (auto it = windows_.find(parent); parent != nullptr && it != windows_.end()) {
         parentXid = it->second.xid;
     }
-    bool topLevel = parent == nullptr;
     XSetWindowAttributes attributes = {};
     // No background: the server never clears what USER is about to paint.
     attributes.background_pixmap = None;
@@ -159,9 +182,7 @@ void X11Driver::CreateNativeWindow(HWND hwnd, HWND parent, const RECT& outer, co
         hints.input = True;
         hints.initial_state = NormalState;
         XSetWMHints(display_, xid, &hints);
-        long pid = getpid();
-        XChangeProperty(display_, xid, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&pid), 1);
+        SetIdentityLocked(xid, className);
         XChangeProperty(display_, xid, netWmWindowType_, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&netWmWindowTypeNormal_), 1);
         SetNormalHintsLocked(xid, outer.left, outer.top, Width(client), Height(client), false);
@@ -189,6 +210,25 @@ void X11Driver::DestroyNativeWindow(HWND hwnd) {
     byXid_.erase(xid);
     blocked_.erase(hwnd);
     windows_.erase(it);
+}
+
+// What desktops group, name and kill a window by: WM_CLASS (the program's short name,
+// then the Win32 class, or the program's name again without one), the machine and the
+// process. _NET_WM_PID means something only with WM_CLIENT_MACHINE beside it.
+void X11Driver::SetIdentityLocked(::Window xid, const std::string& className) {
+    std::string instance = program_invocation_short_name;
+    std::string windowClass = className.empty() ? instance : className;
+    XClassHint hint = {instance.data(), windowClass.data()};
+    XSetClassHint(display_, xid, &hint);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XChangeProperty(display_, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(host),
+                        static_cast<int>(std::strlen(host)));
+    }
+    long pid = getpid();
+    XChangeProperty(display_, xid, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
 }
 
 // Sent at once, so window managers show it before the next pump.
@@ -670,18 +710,56 @@ DisplayDriver* OpenDriver() {
     return X11Driver::Open(nullptr);
 }
 
+namespace {
+
+// The argument as a POSIX shell reads it back: unchanged when it holds only characters
+// no shell treats specially, else in single quotes.
+std::string ShellQuoted(const std::string& argument) {
+    bool plain = !argument.empty() && std::ranges::all_of(argument, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_@%+=:,./-", c);
+    });
+    if (plain) return argument;
+    std::string quoted = "'";
+    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// How this process was started, ready to paste after another command; the program's
+// short name when the kernel does not tell.
+std::string CommandLine() {
+    std::string all;
+    if (FILE* file = std::fopen("/proc/self/cmdline", "rb")) {
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+            all.append(chunk, got);
+        }
+        std::fclose(file);
+    }
+    std::string line;
+    for (size_t start = 0; start < all.size();) {
+        size_t end = std::min(all.find('\0', start), all.size());
+        if (!line.empty()) line += ' ';
+        line += ShellQuoted(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return line.empty() ? ShellQuoted(program_invocation_short_name) : line;
+}
+
+}  // namespace
+
 void ExitWithoutDisplay() {
+    const char* program = program_invocation_short_name;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
-        std::fprintf(stderr, "%s: no X display to open: DISPLAY is not set.\n",
-                     program_invocation_short_name);
+        std::fprintf(stderr, "%s: no X display to open: DISPLAY is not set.\n", program);
     } else {
-        std::fprintf(stderr, "%s: cannot open the X display \"%s\" (from DISPLAY).\n",
-                     program_invocation_short_name, display);
+        std::fprintf(stderr, "%s: cannot open the X display \"%s\" (from DISPLAY).\n", program,
+                     display);
     }
     std::fprintf(stderr,
-                 "Run it from a desktop session, or give it a virtual display: "
-                 "xvfb-run -a scripts/run\n");
+                 "Run it from a desktop session, or give it a virtual display:\n"
+                 "    xvfb-run -a %s\n",
+                 CommandLine().c_str());
     std::fflush(nullptr);
     std::_Exit(1);
 }

@@ -6,6 +6,7 @@
 #include "drivers/driver.h"
 #include "drivers/x11/open.h"
 
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -15,11 +16,16 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace winapi::x11 {
 
 struct BoxLayout;
+
+// The Win32 class the window was registered with, as UTF-8; empty when it has none. Takes
+// USER's lock: call without the driver's.
+std::string ClassNameOf(HWND hwnd);
 
 // One Win32 window on the server.
 struct NativeWindow {
@@ -77,6 +83,7 @@ class X11Driver : public DisplayDriver {
     void TranslateLocked(const XEvent& event, HWND hwnd, std::vector<input::Event>& out);
     void ConfigureLocked(const XConfigureEvent& event, HWND hwnd, std::vector<input::Event>& out);
     void SetTitleLocked(::Window xid, const std::string& utf8);
+    void SetIdentityLocked(::Window xid, const std::string& className);
     void SetNormalHintsLocked(::Window xid, int x, int y, int width, int height, bool fixed);
     bool MakeImageLocked(NativeWindow& window, int width, int height);
     void FreeImageLocked(NativeWindow& window);
@@ -87,8 +94,13 @@ class X11Driver : public DisplayDriver {
     // Runs fn and reports whether the server answered it with an error.
     bool FailsLocked(const std::function<void()>& fn);
 
+    // The message-box font, opened with the first box; null when fontconfig has none.
+    XftFont* BoxFontLocked();
+    int TextWidthLocked(std::string_view utf8);
     BoxLayout LayOutBoxLocked(const char* text);
-    ::Window MakeBoxLocked(HWND owner, const char* caption, const BoxLayout& layout);
+    ::Window MakeBoxLocked(HWND owner, const char* caption, const BoxLayout& layout,
+                           const std::string& ownerClass);
+    void FillRoundedLocked(Drawable target, GC gc, const RECT& r, uint32_t fill, uint32_t border);
     void DrawBoxLocked(::Window xid, GC gc, const BoxLayout& layout, bool pressed);
 
     // The events the message box's loop handles: those of its own window.
@@ -101,8 +113,8 @@ class X11Driver : public DisplayDriver {
     Visual* visual_;
     int depth_;
     GC gc_;
-    XFontStruct* font_ = nullptr;  // of message boxes, loaded with the first one
-    bool fontLoaded_ = false;      // else font_ only describes the server's default font
+    XftFont* boxFont_ = nullptr;
+    bool boxFontTried_ = false;
     bool shmUsable_;
     Atom wmProtocols_;
     Atom wmDeleteWindow_;
@@ -114,6 +126,7 @@ class X11Driver : public DisplayDriver {
     Atom netWmWindowTypeDialog_;
     Atom netWmState_;
     Atom netWmStateModal_;
+    Atom motifWmHints_;
     std::map<HWND, NativeWindow> windows_;
     std::map<::Window, HWND> byXid_;
     std::map<::Window, DWORD> boxes_;  // message-box windows and the threads they run on
