@@ -3,10 +3,14 @@
 // shows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <set>
 
 #include "x_harness.h"
 
@@ -20,6 +24,68 @@ using std::chrono::seconds;
 constexpr int kWidth = 640;  // the canvas's client area
 constexpr int kHeight = 480;
 const Box kClient = {0, 0, kWidth, kHeight};
+constexpr uint32_t kAccent = 0x0078D7;  // the OK button's outline
+
+// The OK button of a message box: the box its accent-coloured outline encloses; empty
+// when the box shows none.
+Box FindOkButton(const std::vector<uint32_t>& pixels, const Box& area) {
+    int left = area.width, top = area.height, right = -1, bottom = -1;
+    for (int y = 0; y < area.height && !pixels.empty(); ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            if (pixels[static_cast<size_t>(y) * area.width + x] != kAccent) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < left ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The text of a message box as its pixels show it, above the OK button: ink is any pixel
+// darker than mid-grey.
+struct DialogText {
+    int lines = 0;    // runs of rows with ink
+    int inkLeft = 0;  // the columns with ink
+    int inkRight = -1;
+    size_t inkPixels = 0;
+    size_t edgeShades = 0;  // values in the text's rows that are neither its darkest nor
+                            // the background: a font's anti-aliased edges
+};
+
+DialogText ReadDialogText(Display* display, Window dialog) {
+    Box area = Geometry(display, dialog);
+    std::vector<uint32_t> pixels = ReadPixels(display, dialog, Box{0, 0, area.width, area.height});
+    DialogText text;
+    Box button = FindOkButton(pixels, area);
+    if (button.width == 0) return text;
+    uint32_t background = pixels[0];
+    auto dark = [](uint32_t p) {
+        return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 0x80;
+    };
+    std::set<uint32_t> shades;
+    uint32_t darkest = 0xFFFFFF;
+    bool previousRowInked = false;
+    text.inkLeft = area.width;
+    for (int y = 0; y < button.y; ++y) {
+        const uint32_t* row = &pixels[static_cast<size_t>(y) * area.width];
+        bool inked = std::any_of(row, row + area.width, dark);
+        if (inked && !previousRowInked) ++text.lines;
+        previousRowInked = inked;
+        if (!inked) continue;
+        for (int x = 0; x < area.width; ++x) {
+            if (row[x] != background) shades.insert(row[x]);
+            if (!dark(row[x])) continue;
+            ++text.inkPixels;
+            text.inkLeft = std::min(text.inkLeft, x);
+            text.inkRight = std::max(text.inkRight, x);
+            darkest = std::min(darkest, row[x]);
+        }
+    }
+    shades.erase(darkest);
+    text.edgeShades = shades.size();
+    return text;
+}
 
 class StampProgram : public ::testing::Test {
   protected:
@@ -102,6 +168,13 @@ TEST_F(StampProgram, ShowsThePictureAndStampsEveryButtonPress) {
         ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, seconds(10), why))
             << "after button " << press.button << " at " << press.x << ", " << press.y << ": "
             << why;
+        // The picture of the README: the window after its first stamps, none at an edge.
+        if (&press == &presses[2]) {
+            const std::string shot = std::string(ORVIK_E2E_OUTPUT) + "/stamp-screenshot.png";
+            ASSERT_TRUE(SavePicture(shot, ReadPixels(display_, canvas, kClient), kWidth, kHeight))
+                << shot;
+            std::cout << "screenshot of the stamp program: " << shot << std::endl;
+        }
     }
 
     SendCloseRequest(display_, canvas);
@@ -157,6 +230,29 @@ TEST_F(StampProgram, AltF4EndsTheProgram) {
     EXPECT_EQ(ExitStatus(), 0) << program_.Output();
 }
 
+// Desktops group the window under the program and find its process: WM_CLASS is the
+// program's name and the window's class, _NET_WM_PID its process on this machine.
+TEST_F(StampProgram, TheWindowTellsWhoseItIs) {
+    Window canvas = StartProgram(ORVIK_ASSETS);
+    ASSERT_NE(canvas, 0u);
+    XClassHint hint = {};
+    ASSERT_TRUE(XGetClassHint(display_, canvas, &hint));
+    EXPECT_STREQ(hint.res_name, "stamp");
+    EXPECT_STREQ(hint.res_class, "orvikwindow");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(Property32(display_, canvas, "_NET_WM_PID"),
+              std::vector<unsigned long>{static_cast<unsigned long>(program_.Pid())});
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    XTextProperty machine = {};
+    ASSERT_TRUE(XGetWMClientMachine(display_, canvas, &machine));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
+    SendCloseRequest(display_, canvas);
+    EXPECT_EQ(ExitStatus(), 0) << program_.Output();
+}
+
 // A folder whose london.png is cut short: the program stops at loading it with the
 // assertion dialog over its canvas.
 class DamagedPicture : public StampProgram {
@@ -185,15 +281,44 @@ class DamagedPicture : public StampProgram {
         EXPECT_NE(dialog, 0u) << program_.Output();
         if (dialog == 0) return 0;
         EXPECT_EQ(TransientFor(display_, dialog), canvas_);
+        ExpectDialogLook(dialog);
         Box over = Geometry(display_, dialog);
         Box under = Geometry(display_, canvas_);
-        EXPECT_GE(over.x, under.x);
-        EXPECT_GE(over.y, under.y);
-        EXPECT_LE(over.x + over.width, under.x + under.width);
-        EXPECT_LE(over.y + over.height, under.y + under.height);
+        EXPECT_NEAR(over.x + over.width / 2.0, under.x + under.width / 2.0, 1);
+        EXPECT_NEAR(over.y + over.height / 2.0, under.y + under.height / 2.0, 1);
         ExpectAbove(dialog, canvas_);
         ExpectCanvasRepaints();
         return dialog;
+    }
+
+    // A dialog to window managers: its type, no minimise or maximise, one size only; text
+    // drawn by an anti-aliasing font.
+    void ExpectDialogLook(Window dialog) {
+        Atom dialogType = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        EXPECT_EQ(Property32(display_, dialog, "_NET_WM_WINDOW_TYPE"),
+                  std::vector<unsigned long>{dialogType});
+        std::vector<unsigned long> motif = Property32(display_, dialog, "_MOTIF_WM_HINTS");
+        ASSERT_GE(motif.size(), 3u);
+        constexpr unsigned long kFunctions = 1, kMinimize = 8, kMaximize = 16;
+        EXPECT_TRUE(motif[0] & kFunctions);
+        EXPECT_EQ(motif[1] & (kMinimize | kMaximize), 0u);
+        XSizeHints hints = {};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(display_, dialog, &hints, &supplied));
+        Box box = Geometry(display_, dialog);
+        EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+        EXPECT_EQ(hints.min_width, box.width);
+        EXPECT_EQ(hints.max_width, box.width);
+        EXPECT_EQ(hints.min_height, box.height);
+        EXPECT_EQ(hints.max_height, box.height);
+        DialogText text;
+        for (Clock::time_point end = Clock::now() + seconds(10);
+             text.lines == 0 && Clock::now() < end;) {
+            text = ReadDialogText(display_, dialog);
+        }
+        EXPECT_GT(text.lines, 0);
+        // A bitmap font draws its text in one colour.
+        EXPECT_GE(text.edgeShades, 4u);
     }
 
     // The dialog comes later than the canvas in the root's stacking order.
@@ -236,23 +361,13 @@ enum class Answer { kEnter, kEscape, kClickOk, kCloseButton };
 
 class DamagedPictureAnswered : public DamagedPicture, public ::testing::WithParamInterface<Answer> {
   protected:
-    // Clicks the middle of the OK button, found by its blue border.
+    // Clicks the middle of the OK button, found by its outline.
     void ClickOk(Window dialog) {
         Box area = Geometry(display_, dialog);
-        std::vector<uint32_t> pixels =
-            ReadPixels(display_, dialog, Box{0, 0, area.width, area.height});
-        int left = area.width, top = area.height, right = -1, bottom = -1;
-        for (int y = 0; y < area.height && !pixels.empty(); ++y) {
-            for (int x = 0; x < area.width; ++x) {
-                if (pixels[static_cast<size_t>(y) * area.width + x] != 0x0078D7) continue;
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-        }
-        ASSERT_GE(right, left) << "no OK button in the dialog";
-        Click(dialog, 1, (left + right) / 2, (top + bottom) / 2);
+        Box button =
+            FindOkButton(ReadPixels(display_, dialog, Box{0, 0, area.width, area.height}), area);
+        ASSERT_GT(button.width, 0) << "no OK button in the dialog";
+        Click(dialog, 1, button.x + button.width / 2, button.y + button.height / 2);
     }
 };
 
@@ -319,6 +434,88 @@ TEST(StampProgramWithoutDisplay, SaysWhichDisplayFailedAndEndsWithStatus1) {
     EXPECT_NE(output.find("\":65000\""), std::string::npos) << output;
     EXPECT_NE(output.find("xvfb-run"), std::string::npos) << output;
     EXPECT_EQ(output.find("terminate"), std::string::npos) << output;
+}
+
+// DISPLAY unset: the message names the program and gives its own command line again
+// behind xvfb-run, quoted so that a shell reads the same arguments.
+TEST(StampProgramWithoutDisplay, SuggestsItsOwnCommandUnderXvfbRun) {
+    const std::string path = ORVIK_STAMP_PROGRAM;
+    ASSERT_EQ(path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                     "0123456789_./-"),
+              std::string::npos)
+        << "a path the expected line does not quote: " << path;
+    Process program;
+    ASSERT_TRUE(program.Start({path, "two words", "it's", "plain", ""}, ORVIK_ASSETS, ""));
+    EXPECT_EQ(program.Wait(seconds(20)), 1);
+    std::string output = program.Output();
+    EXPECT_EQ(output.rfind("stamp: ", 0), 0u) << output;
+    EXPECT_NE(output.find("DISPLAY is not set"), std::string::npos) << output;
+    EXPECT_NE(output.find("xvfb-run -a " + path + " 'two words' 'it'\\''s' plain ''\n"),
+              std::string::npos)
+        << output;
+}
+
+// Dialog text of the tests' choosing in a box without owner, read back from its pixels.
+class MessageBox : public StampProgram {
+  protected:
+    // Shows the text, waits for the box, reads its text, answers with Enter; the program
+    // must have got IDOK.
+    DialogText Show(const std::string& text) {
+        DialogText read;
+        Process shown;
+        EXPECT_TRUE(shown.Start({ORVIK_SHOW_MESSAGE_PROGRAM, "Message", text}, "", server_.Name()));
+        Window box = WaitForWindow(display_, "Message", seconds(20));
+        EXPECT_NE(box, 0u) << shown.Output();
+        if (box == 0) return read;
+        for (Clock::time_point end = Clock::now() + seconds(10);
+             read.lines == 0 && Clock::now() < end;) {
+            read = ReadDialogText(display_, box);
+        }
+        box_ = Geometry(display_, box);
+        PressKeys(box, "Return");
+        EXPECT_EQ(shown.Wait(seconds(20)), 0) << shown.Output();
+        return read;
+    }
+
+    Box box_;
+};
+
+// Lines break where the text breaks them, then at spaces, then inside a word too long
+// alone; the box stays narrow. The texts have no ascenders, descenders or dots, so that
+// every line shows as one run of inked rows.
+TEST_F(MessageBox, WrapsLongTextIntoLines) {
+    std::string sentence;
+    for (int i = 0; i < 12; ++i) sentence += "some more canvas rows ";
+    struct Case {
+        const char* name;
+        std::string text;
+        int fewest;
+        int most;
+    };
+    const Case cases[] = {
+        {"short", "sun on snow", 1, 1},
+        {"own breaks", "sun\nsnow\r\nmoon", 3, 3},
+        {"long sentence", sentence, 3, 8},
+        {"one long word", std::string(150, 'm'), 3, 8},
+    };
+    for (const Case& c : cases) {
+        DialogText text = Show(c.text);
+        EXPECT_GE(text.lines, c.fewest) << c.name;
+        EXPECT_LE(text.lines, c.most) << c.name;
+        EXPECT_LE(box_.width, 640) << c.name;
+        Box screen = Geometry(display_, DefaultRootWindow(display_));
+        EXPECT_NEAR(box_.x + box_.width / 2.0, screen.width / 2.0, 1) << c.name;
+    }
+}
+
+// The text arrives as UTF-8: u with diaeresis takes the room of u (one glyph, not the two
+// of its bytes read one by one) and shows its dots.
+TEST_F(MessageBox, ShowsUtf8Text) {
+    DialogText plain = Show("uuuuuuuuuu");
+    DialogText umlauts = Show("\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC");
+    ASSERT_GT(plain.inkPixels, 0u);
+    EXPECT_NEAR(umlauts.inkRight - umlauts.inkLeft, plain.inkRight - plain.inkLeft, 1);
+    EXPECT_GT(umlauts.inkPixels, plain.inkPixels);
 }
 
 }  // namespace

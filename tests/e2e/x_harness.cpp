@@ -219,6 +219,27 @@ Window WaitForWindow(Display* display, const std::string& title, milliseconds ti
     return 0;
 }
 
+std::vector<unsigned long> Property32(Display* display, Window window, const char* name) {
+    Atom actualType;
+    int format;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                           AnyPropertyType, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        // Xlib hands 32-bit items over as longs.
+        if (format == 32) {
+            auto* values = reinterpret_cast<unsigned long*>(data);
+            items.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
 Window TransientFor(Display* display, Window window) {
     Window owner = 0;
     return XGetTransientForHint(display, window, &owner) ? owner : 0;
@@ -285,6 +306,23 @@ void SendCloseRequest(Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+bool SavePicture(const std::string& path, const std::vector<uint32_t>& pixels, int width,
+                 int height) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (uint32_t pixel : pixels) {
+        rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+        rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+        rgb.push_back(static_cast<uint8_t>(pixel));
+    }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
 Picture LoadPicture(const std::string& path) {

@@ -72,6 +72,10 @@ std::string WindowTitle(Display* display, Window window);
 // The window that the window names in WM_TRANSIENT_FOR, else 0.
 Window TransientFor(Display* display, Window window);
 
+// The items of a 32-bit property (CARDINAL, ATOM, WINDOW or the like); empty when the
+// window has no such property.
+std::vector<unsigned long> Property32(Display* display, Window window, const char* name);
+
 struct Box {
     int x = 0;  // root coordinates
     int y = 0;
@@ -83,6 +87,11 @@ Box Geometry(Display* display, Window window);
 // The pixels of a rectangle of the window as 0x00RRGGBB, top row first; empty when the
 // server refuses (the window is gone or off the screen).
 std::vector<uint32_t> ReadPixels(Display* display, Window window, const Box& area);
+
+// Writes 0x00RRGGBB pixels, top row first, as an RGB PNG file (with libpng); false when
+// the file cannot be written.
+bool SavePicture(const std::string& path, const std::vector<uint32_t>& pixels, int width,
+                 int height);
 
 // Waits at most timeout for the window's rectangle to show `expected` exactly. On
 // failure `why` tells the first wrong pixel.
