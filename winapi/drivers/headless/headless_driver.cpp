@@ -174,13 +174,14 @@ HWND HeadlessDriver::WaitForCanvas() {
     return canvas_;
 }
 
+// Wakes the canvas's thread under the lock (USER's lock comes after ours, as in
+// PollEvents): once EndScript has returned, this thread no longer touches USER, whose
+// state goes away as the process ends.
 bool HeadlessDriver::InjectIntoCanvas(input::Event event) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (canvas_ == nullptr || canvasGone_ || scriptEnded_) return false;
-        event.hwnd = canvas_;
-        events_.push_back(event);
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (canvas_ == nullptr || canvasGone_ || scriptEnded_) return false;
+    event.hwnd = canvas_;
+    events_.push_back(event);
     input::WakeThread(input::WindowThread(event.hwnd));
     return true;
 }

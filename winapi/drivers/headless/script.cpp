@@ -247,10 +247,16 @@ input::Event EventFor(const ScriptStep& step) {
     return event;
 }
 
+void EndScript() {
+    Driver().EndScript();
+}
+
 // Input once the canvas is shown; each wait counts from the step before. Once the canvas
 // is gone there is nothing to play into, and the rest of the script is dropped.
 void Play() {
     Driver().WaitForCanvas();
+    // Registered after USER made the canvas, so it runs before USER's state is destroyed.
+    std::atexit(EndScript);
     for (const ScriptStep& step : run->steps) {
         if (step.kind == Kind::Wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
@@ -262,8 +268,8 @@ void Play() {
     }
 }
 
+// Runs last at exit: it touches only the driver, which is never destroyed.
 void WriteFinalShot() {
-    Driver().EndScript();
     WriteCanvas(run->finalShot);
 }
 
