@@ -124,8 +124,8 @@ void ExpectCanvasPicture(const std::filesystem::path& path, const std::vector<ui
 }
 
 // The first press comes as soon as the window shows, before the background is loaded: it
-// must wait in the queue, not be lost. The waits give the program time to draw before the
-// picture and the close.
+// must wait in the queue, not be lost. The waits give the program time to load and draw
+// before the pictures, with room for a sanitizer build on a busy machine.
 TEST(ScriptedRunTest, StampsEveryPressAndWritesTheCanvas) {
     ScratchFolder folder;
     folder.Write("london.png", Bytes(ORVIK_ASSETS "/london.png"));
@@ -134,7 +134,7 @@ TEST(ScriptedRunTest, StampsEveryPressAndWritesTheCanvas) {
               "# three stamps, one cut by the right edge\n"
               "press left 100 100\n"
               "release left\n"
-              "wait 300\n"
+              "wait 2000\n"
               "shot first.png\n"
               "move 400 300\n"
               "press right 630 240   # near the right edge\n"
@@ -144,7 +144,7 @@ TEST(ScriptedRunTest, StampsEveryPressAndWritesTheCanvas) {
               "key up Space\n"
               "press middle 320 470\n"
               "release middle 320 470\n"
-              "wait 500\n"
+              "wait 1000\n"
               "close\n");
     Outcome outcome = RunStamp(folder.Path(), {"ORVIK_SCRIPT=check.txt"});
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
