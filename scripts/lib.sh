@@ -30,12 +30,16 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Packages every build needs: compilers, CMake, the test and reference libraries, the
-# X11 libraries of the display driver and the click benchmark, and the virtual X server
-# and input tool of the end-to-end tests (xauth for xvfb-run).
-BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+# Packages that building and running a program needs: compiler, CMake, and the X11
+# libraries and font of the display driver.
+RUN_PACKAGES=(cmake ninja-build g++ pkg-config
+    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core)
+# And for the tests: clang for the fuzz build, the test and reference libraries, the X11
+# input extension of the click benchmark, and the virtual X server and input tool of the
+# end-to-end tests (xauth for xvfb-run).
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev
-    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxtst-dev xvfb xauth xdotool)
+    libxtst-dev xvfb xauth xdotool)
 
 # configure DIR ARGS...: configures a build folder with Ninja.
 configure() {
