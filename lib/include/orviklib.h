@@ -34,7 +34,16 @@ bool IsCanvasClosed();
 bool GetMouseEvent(int& x, int& y, int& button);
 
 // Takes at most one key press or release of the canvas: the virtual-key code
-// and whether it went down. Returns false when there is none.
+// and whether it went down. Returns false when there is none. A key held down
+// repeats its press. The code names the key, not the character it types (Shift
+// or not, 'A' is 0x41), and the left and right Shift, Ctrl and Alt keys share one:
+//   letters A..Z   'A'..'Z' (0x41..0x5A)     Escape     0x1B    arrow left  0x25
+//   digits 0..9    '0'..'9' (0x30..0x39)     Space      0x20    arrow up    0x26
+//   keypad 0..9    0x60..0x69 (Num Lock on)  Enter      0x0D    arrow right 0x27
+//   F1..F12        0x70..0x7B                Backspace  0x08    arrow down  0x28
+//   Shift 0x10, Ctrl 0x11, Alt 0x12          Tab        0x09    Home 0x24, End 0x23
+//   Insert 0x2D, Delete 0x2E                 Page Up 0x21, Page Down 0x22
+// (the VK_ names of <windows.h>; the keypad's Enter is Enter too).
 bool GetKeyEvent(int& key, bool& pressed);
 
 // Names one image of the library; issued from 1 and never reused. 0 is no image.
@@ -53,8 +62,16 @@ ImageHandle CreateImageFromFile(const char* path);
 // "grey"/"gray" (1, a grey level). Returns 0 for any other format text.
 ImageHandle CreateImage(int width, int height, const char* format);
 
-// The bytes of pixel (x, y), y counting rows in memory order (for .png images
-// row 0 is the bottom row). Valid until the image is deleted.
+// The bytes of pixel (x, y), y counting rows in memory order: the pixels of a
+// row follow one another, but rows may be padded, so take each row's pointer
+// from here. Valid until the image is deleted. Per kind of image:
+// - CreateImage: its format; row 0 is the top row.
+// - a .bmp file: "bgr" (24-bit, or a palette with colours), "grey" (an all-grey
+//   palette) or "bgra" (16- and 32-bit); row 0 is the top row, whatever the
+//   file's own row order.
+// - a .png file: "bgra" (alpha 255 for an RGB picture) with the colour already
+//   multiplied by alpha; row 0 is the BOTTOM row, so the picture's row y is
+//   GetImagePixelPtr(image, x, GetImageSizeY(image) - 1 - y).
 unsigned char* GetImagePixelPtr(ImageHandle image, int x, int y);
 
 // ===== Drawing images: images/draw_image.cpp =====
