@@ -21,7 +21,7 @@ int main() {
     DrawImage(background, 0, 0);
     DrawImage(picture, x, y);
 
-    const int step = 10;  // pixels moved by one press
+    const int distance = 10;  // pixels moved by one press
     while (!IsCanvasClosed()) {
         // Takes the next key event, if there is one. Only presses count here; a key
         // held down repeats its press.
@@ -29,10 +29,10 @@ int main() {
         bool pressed;
         if (!GetKeyEvent(key, pressed) || !pressed) continue;
         if (key == kEscape) break;
-        if (key == kLeft) x -= step;
-        if (key == kRight) x += step;
-        if (key == kUp) y -= step;
-        if (key == kDown) y += step;
+        if (key == kLeft) x -= distance;
+        if (key == kRight) x += distance;
+        if (key == kUp) y -= distance;
+        if (key == kDown) y += distance;
         // The background covers the picture where it was, then the picture is drawn where
         // it is now; the window shows both at once, so nothing flickers.
         DrawImage(background, 0, 0);

@@ -23,7 +23,7 @@
 
 namespace examples {
 
-// The part of the canvas's off-screen bitmap the library makes white; the window shows its
+// The area of the canvas's off-screen bitmap the library makes white; the window shows its
 // top-left corner.
 constexpr int kCanvasWidth = 1280;
 constexpr int kCanvasHeight = 1024;
@@ -165,7 +165,7 @@ struct Session {
     }
 };
 
-// Counts the pixels of the white part of the canvas that differ from expected, naming the
+// Counts the pixels of the white area of the canvas that differ from expected, naming the
 // first few.
 inline int WrongPixels(const ExpectedCanvas& expected) {
     const winapi::testing::GdiPixels surface =

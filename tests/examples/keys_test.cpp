@@ -11,7 +11,7 @@ namespace {
 using namespace examples;
 using namespace winapi::testing;
 
-constexpr int kStep = 10;
+constexpr int kDistance = 10;
 
 struct Pictures {
     Picture london = LoadAsset("london.png");
@@ -42,12 +42,12 @@ struct Press {
     const Pictures pictures;
     if (pictures.london.width == 0 || pictures.stamp.width == 0) std::exit(2);
     const Press presses[] = {
-        {"right", [](HWND w) { TypeKey(w, VK_RIGHT); }, kStep, 0},
-        {"down twice", [](HWND w) { TypeKey(w, VK_DOWN), TypeKey(w, VK_DOWN); }, 0, 2 * kStep},
+        {"right", [](HWND w) { TypeKey(w, VK_RIGHT); }, kDistance, 0},
+        {"down twice", [](HWND w) { TypeKey(w, VK_DOWN), TypeKey(w, VK_DOWN); }, 0, 2 * kDistance},
         {"left held for two presses",
          [](HWND w) { PressKey(w, VK_LEFT), PressKey(w, VK_LEFT), ReleaseKey(w, VK_LEFT); },
-         -2 * kStep, 0},
-        {"A, then up", [](HWND w) { TypeKey(w, 'A', u'a'), TypeKey(w, VK_UP); }, 0, -kStep},
+         -2 * kDistance, 0},
+        {"A, then up", [](HWND w) { TypeKey(w, 'A', u'a'), TypeKey(w, VK_UP); }, 0, -kDistance},
     };
     POINT end = Start(pictures);
     for (const Press& press : presses) end.x += press.dx, end.y += press.dy;
@@ -60,7 +60,8 @@ struct Press {
             at.x += press.dx, at.y += press.dy;
             // The area covers where the picture was, which must show the background again.
             session.WaitForScreen(Frame(pictures, at),
-                                  AreaOf(pictures.stamp, at.x, at.y, 2 * kStep + 2), press.name);
+                                  AreaOf(pictures.stamp, at.x, at.y, 2 * kDistance + 2),
+                                  press.name);
         }
         TypeKey(session.hwnd, VK_ESCAPE);
         session.WaitForReturn("main returns at Escape");
