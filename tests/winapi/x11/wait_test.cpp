@@ -96,7 +96,6 @@ TEST(X11Waiting, InputOnTheConnectionWakesGetMessage) {
     Server server;
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start (is the xvfb package installed?)";
     setenv("DISPLAY", server.Name().c_str(), 1);
-    unsetenv("ORVIK_DRIVER");
 
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = Procedure;
