@@ -602,7 +602,7 @@ TEST(DecodePng, RealFilesMatchLibpng) {
     EXPECT_GE(files.size(), 6u) << "fixtures missing from " << kFixtures;
     for (const std::filesystem::path& path : files) {
         SCOPED_TRACE(path.string());
-        FilePtr file(std::fopen(path.c_str(), "rb"));
+        FilePtr file(std::fopen(path.string().c_str(), "rb"));
         ASSERT_NE(file, nullptr);
         uint32_t width = 0, height = 0;
         int channels = 0;
