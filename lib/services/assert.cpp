@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "canvas/simple_canvas_app.h"
+#include "services/text.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void CheckMainThread(int line, const char* file) {
     // Without an owner: reaching the canvas would run this guard again on the wrong thread.
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, kAssertLayout, kNotMainThread, SourceBaseName(file), line);
-    MessageBoxA(nullptr, buffer, kAssertCaption, MB_OK);
+    MessageBoxW(nullptr, Utf8ToWide(buffer).c_str(), Utf8ToWide(kAssertCaption).c_str(), MB_OK);
     EndAfterFailedCheck();
 }
 
@@ -61,6 +62,8 @@ void ShowMessageF(const char* caption, const char* format, ...) {
     va_end(args);
     SimpleCanvasApp* canvas = GetCanvas();
     canvas->Show(true);
-    MessageBoxA(canvas->GetHandle(), text, caption, MB_OK);
+    // The text is UTF-8 (a file's path, say), which the narrow call would read in the
+    // ANSI code page.
+    MessageBoxW(canvas->GetHandle(), Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), MB_OK);
     delete[] text;
 }

@@ -332,5 +332,6 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
 
 // Dialogs and images.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags);

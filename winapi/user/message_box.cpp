@@ -15,3 +15,10 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     return winapi::CurrentDriver().ShowMessageBox(
         hWnd, lpText != nullptr ? lpText : "", lpCaption != nullptr ? lpCaption : "Error", uType);
 }
+
+// The wide form: the driver takes UTF-8, as for window titles.
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+    const std::string text = lpText != nullptr ? ToUtf8(lpText) : std::string();
+    const std::string caption = lpCaption != nullptr ? ToUtf8(lpCaption) : std::string();
+    return MessageBoxA(hWnd, text.c_str(), lpCaption != nullptr ? caption.c_str() : nullptr, uType);
+}
