@@ -1,6 +1,7 @@
 #include "canvas/simple_canvas_app.h"
 
 #include <commctrl.h>
+#include <mmsystem.h>
 
 #include "services/assert.h"
 
@@ -38,6 +39,17 @@ void SimpleCanvasApp::AdjustStyles(DWORD& style, DWORD& exStyle) {
     exStyle |= WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
     style &= ~static_cast<DWORD>(WS_CHILD | WS_VISIBLE);
     style |= WS_OVERLAPPEDWINDOW;
+}
+
+void SimpleCanvasApp::Create() {
+    SimpleCanvas::Create();
+    timerPeriodHeld = timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
+bool SimpleCanvasApp::OnDestroy() {
+    if (timerPeriodHeld) timeEndPeriod(1);
+    timerPeriodHeld = false;
+    return SimpleCanvas::OnDestroy();
 }
 
 bool SimpleCanvasApp::OnClose() {

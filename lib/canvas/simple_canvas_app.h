@@ -13,8 +13,13 @@ class SimpleCanvasApp : public SimpleCanvas {
     void SetSize(int width, int height) override;
     void AdjustStyles(DWORD& style, DWORD& exStyle) override;
     bool OnClose() override;
+    // The window holds a 1 ms timer resolution while it lives: the system's default
+    // makes each short sleep of a program's loop last up to a 64th of a second.
+    void Create() override;
+    bool OnDestroy() override;
 
   private:
+    bool timerPeriodHeld = false;
     // The frame (outer size less client size) at this moment.
     SIZE FrameExtra();
 };

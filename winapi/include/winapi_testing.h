@@ -73,4 +73,7 @@ bool DumpFrame(HWND hwnd, const char* path);
 // message boxes and answers.
 void ResetUser();
 
+// Timer periods asked for (timeBeginPeriod) and not yet given back (timeEndPeriod).
+int TimerPeriodRequests();
+
 }  // namespace winapi::testing

@@ -5,3 +5,7 @@
 #include "windef.h"
 #include "wingdi.h"
 #include "winuser.h"
+// As on the platform, lean programs include it themselves.
+#ifndef WIN32_LEAN_AND_MEAN
+#include "mmsystem.h"
+#endif

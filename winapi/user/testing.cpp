@@ -5,6 +5,7 @@
 
 #include "drivers/headless/headless_driver.h"
 #include "gdi/window_dc.h"
+#include "kernel/timer_resolution.h"
 #include "user/internal.h"
 
 namespace winapi::testing {
@@ -164,6 +165,10 @@ void AnswerNextMessageBox(int answer) {
 
 bool DumpFrame(HWND hwnd, const char* path) {
     return headless::DumpFrame(hwnd, path);
+}
+
+int TimerPeriodRequests() {
+    return winapi::kernel::TimerPeriodsHeld();
 }
 
 void ResetUser() {
