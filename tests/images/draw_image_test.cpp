@@ -130,7 +130,7 @@ TEST(DrawImage, KeepsPngImagesPremultipliedAndLeavesNoGdiObjectBehind) {
     // No DC still holds either bitmap, or deleting it would stop the program.
     DeleteImage(png);
     DeleteImage(blank);
-    before.bitmaps -= 2;
+    before.Add(&winapi::testing::GdiObjectCounts::bitmaps, -2);
     EXPECT_EQ(winapi::testing::CountGdiObjects(), before);
 }
 

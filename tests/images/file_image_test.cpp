@@ -277,7 +277,7 @@ TEST(CreateImageFromFile, BmpVariantsLandInTheLibraryFormats) {
         EXPECT_EQ(ImageRows(image), c.rows) << c.name;
         // Only the registered bitmap is new: no temporary DC or bitmap is left.
         GdiObjectCounts after = winapi::testing::CountGdiObjects();
-        ++before.bitmaps;
+        before.Add(&GdiObjectCounts::bitmaps, 1);
         EXPECT_EQ(after, before) << c.name;
     }
 }

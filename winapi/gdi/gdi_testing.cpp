@@ -11,9 +11,12 @@ using namespace gdi;
 // Live GDI objects by kind; stock objects are not counted.
 GdiObjectCounts CountGdiObjects() {
     auto lock = LockGdi();
-    return GdiObjectCounts{LiveObjects(Kind::Bitmap),   LiveObjects(Kind::MemoryDC),
+    GdiObjectCounts counts{LiveObjects(Kind::Bitmap),   LiveObjects(Kind::MemoryDC),
                            LiveObjects(Kind::WindowDC), LiveObjects(Kind::Brush),
                            LiveObjects(Kind::Pen),      LiveObjects(Kind::Font)};
+    counts.total = counts.bitmaps + counts.memoryDCs + counts.windowDCs + counts.brushes +
+                   counts.pens + counts.fonts;
+    return counts;
 }
 
 // Reads a bitmap, or the bitmap selected into a DC; empty for anything else.

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-// Tests make window DCs directly, as USER does for each window.
+#ifndef _WIN32
+// Tests of the subset make window DCs directly, as USER does for each window.
 #include "../gdi/window_dc.h"
+#endif
 
 namespace winapi::testing {
 
-// Live GDI objects by kind; stock objects are not counted.
+// Live GDI objects by kind, and all of them; stock objects are not counted. The real
+// Win32 tells only the total: there the kinds stay 0.
 struct GdiObjectCounts {
     int bitmaps = 0;
     int memoryDCs = 0;
@@ -20,7 +23,17 @@ struct GdiObjectCounts {
     int brushes = 0;
     int pens = 0;
     int fonts = 0;
+    int total = 0;
     bool operator==(const GdiObjectCounts&) const = default;
+
+    // n more objects of one kind (fewer when negative).
+    GdiObjectCounts& Add([[maybe_unused]] int GdiObjectCounts::*kind, int n) {
+#ifndef _WIN32
+        this->*kind += n;
+#endif
+        total += n;
+        return *this;
+    }
 };
 
 GdiObjectCounts CountGdiObjects();
@@ -38,6 +51,7 @@ struct GdiPixels {
 // anything else.
 GdiPixels ReadGdiPixels(HGDIOBJ bitmapOrDC);
 
+#ifndef _WIN32
 // One road of the AlphaBlend row kernel over count premultiplied BGRA words: dst = src
 // over dst. Every road must give the same bytes.
 struct BlendRowRoad {
@@ -48,5 +62,6 @@ struct BlendRowRoad {
 // The roads this build and processor have: "portable" first, then the SIMD ones;
 // AlphaBlend takes the last.
 std::vector<BlendRowRoad> BlendRowRoads();
+#endif
 
 }  // namespace winapi::testing

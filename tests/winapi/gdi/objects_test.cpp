@@ -218,6 +218,7 @@ TEST(GdiObjectCounts, ByKind) {
         EXPECT_EQ(now.brushes, start.brushes + 1);
         EXPECT_EQ(now.pens, start.pens + 1);
         EXPECT_EQ(now.fonts, start.fonts + 1);
+        EXPECT_EQ(now.total, start.total + 7);
         GetStockObject(WHITE_BRUSH);
         EXPECT_EQ(CountGdiObjects(), now);
     }
@@ -263,11 +264,9 @@ TEST(GdiObjectCounts, BackToStartAfterTemporaries) {
     }
     auto now = CountGdiObjects();
     auto expected = start;
-    expected.windowDCs += 1;
-    expected.memoryDCs += 1;
-    expected.bitmaps += 1;
-    expected.brushes += 1;
-    expected.pens += 1;
+    using Counts = winapi::testing::GdiObjectCounts;
+    expected.Add(&Counts::windowDCs, 1).Add(&Counts::memoryDCs, 1).Add(&Counts::bitmaps, 1);
+    expected.Add(&Counts::brushes, 1).Add(&Counts::pens, 1);
     EXPECT_EQ(now, expected);
     DeleteDC(mem);
     DeleteObject(surface);

@@ -103,7 +103,7 @@ TEST_P(CopyFormats, SameFormatAndPictureBottomUpSourceUntouched) {
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, source);
     auto after = winapi::testing::CountGdiObjects();
-    --after.bitmaps;
+    after.Add(&winapi::testing::GdiObjectCounts::bitmaps, -1);
     EXPECT_EQ(after, before) << "only the copy is new";
 
     DIBSECTION s{};
