@@ -83,6 +83,8 @@ Bytes Write(const Bmp& s) {
     Put32(f, 10, static_cast<uint32_t>(f.size()));
     if (!s.rle.empty()) {
         f.insert(f.end(), s.rle.begin(), s.rle.end());
+        // Compressed data must state its size; a reader may take 0 as no data.
+        if (s.headerSize != 12) Put32(f, 34, static_cast<uint32_t>(s.rle.size()));
     } else {
         for (const Bytes& r : s.rows) {
             f.insert(f.end(), r.begin(), r.end());
