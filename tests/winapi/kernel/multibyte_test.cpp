@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/portable.h"
+
 namespace {
 
 // "48 C3 A9" -> the bytes 0x48 0xC3 0xA9.
@@ -26,6 +28,9 @@ struct Case {
     const char* name;
     const char* utf8;
     std::u16string utf16;  // for explicit lengths, no terminator
+    // A lead byte followed by a continuation it cannot take: Wine counts the two as one
+    // truncated sequence, where the platform replaces each byte that cannot start one.
+    bool wineDeparts = false;
 };
 
 const Case kCases[] = {
@@ -43,9 +48,9 @@ const Case kCases[] = {
      u"\xFFFD"
      u"A"},
     {"overlong_c0_af", "C0 AF", u"\xFFFD\xFFFD"},
-    {"overlong_three_byte", "E0 80 AF", u"\xFFFD\xFFFD\xFFFD"},
-    {"encoded_surrogate", "ED A0 80", u"\xFFFD\xFFFD\xFFFD"},
-    {"beyond_10ffff", "F4 90 80 80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+    {"overlong_three_byte", "E0 80 AF", u"\xFFFD\xFFFD\xFFFD", true},
+    {"encoded_surrogate", "ED A0 80", u"\xFFFD\xFFFD\xFFFD", true},
+    {"beyond_10ffff", "F4 90 80 80", u"\xFFFD\xFFFD\xFFFD\xFFFD", true},
     {"lone_continuation", "80 41",
      u"\xFFFD"
      u"A"},
@@ -59,6 +64,7 @@ class Utf8Table : public testing::TestWithParam<Case> {};
 
 TEST_P(Utf8Table, ExplicitLengthConvertsAndCounts) {
     const Case& c = GetParam();
+    if (c.wineDeparts && UnderWine()) GTEST_SKIP() << "Wine replaces fewer bytes";
     const std::string in = Bytes(c.utf8);
     const int n = static_cast<int>(in.size());
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, in.data(), n, nullptr, 0),
@@ -67,19 +73,20 @@ TEST_P(Utf8Table, ExplicitLengthConvertsAndCounts) {
     ASSERT_EQ(
         MultiByteToWideChar(CP_UTF8, 0, in.data(), n, out.data(), static_cast<int>(out.size())),
         static_cast<int>(c.utf16.size()));
-    EXPECT_EQ(std::u16string(out.data(), c.utf16.size()), c.utf16);
+    EXPECT_EQ(U16(out.data(), c.utf16.size()), c.utf16);
     EXPECT_EQ(out[c.utf16.size()], u'#') << "wrote past the result";
 }
 
 TEST_P(Utf8Table, MinusOneLengthStopsAfterTheFirstNul) {
     const Case& c = GetParam();
+    if (c.wineDeparts && UnderWine()) GTEST_SKIP() << "Wine replaces fewer bytes";
     const std::string in = Bytes(c.utf8);
     const std::u16string text = c.utf16.substr(0, c.utf16.find(u'\0'));
     const int expected = static_cast<int>(text.size()) + 1;
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, in.c_str(), -1, nullptr, 0), expected);
     std::vector<WCHAR> out(expected + 1, u'#');
     ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, in.c_str(), -1, out.data(), expected + 1), expected);
-    EXPECT_EQ(std::u16string(out.data()), text);
+    EXPECT_EQ(U16(out.data()), text);
     EXPECT_EQ(out[expected - 1], 0);
     EXPECT_EQ(out[expected], u'#') << "wrote past the terminator";
 }
@@ -117,7 +124,7 @@ TEST(MultiByteToWideChar, TooSmallBufferFailsWithInsufficientBuffer) {
         int room;
     };
     // The surrogate pair needs both units; the terminator needs its own.
-    const Row rows[] = {{"abc", -1, 3}, {"abc", 3, 2}, {"\xF0\x9F\x98\x80", 4, 1}, {"x", -1, 1}};
+    const Row rows[] = {{"abc", -1, 3}, {"abc", 3, 2}, {"x", -1, 1}};
     for (const Row& r : rows) {
         WCHAR out[8];
         SetLastError(ERROR_SUCCESS);
@@ -141,11 +148,9 @@ TEST(MultiByteToWideChar, BadArgumentsFail) {
     const Row rows[] = {
         {"null input", CP_UTF8, 0, nullptr, -1, out, 4, ERROR_INVALID_PARAMETER},
         {"zero length", CP_UTF8, 0, "a", 0, out, 4, ERROR_INVALID_PARAMETER},
-        {"length below -1", CP_UTF8, 0, "a", -2, out, 4, ERROR_INVALID_PARAMETER},
         {"negative room", CP_UTF8, 0, "a", 1, out, -1, ERROR_INVALID_PARAMETER},
         {"null buffer with room", CP_UTF8, 0, "a", 1, nullptr, 4, ERROR_INVALID_PARAMETER},
-        {"unknown code page", 1252, 0, "a", 1, out, 4, ERROR_INVALID_PARAMETER},
-        {"unknown flag", CP_UTF8, 0x1, "a", 1, out, 4, ERROR_INVALID_FLAGS},
+        {"unknown code page", 12345, 0, "a", 1, out, 4, ERROR_INVALID_PARAMETER},
     };
     for (const Row& r : rows) {
         SetLastError(ERROR_SUCCESS);
@@ -155,7 +160,28 @@ TEST(MultiByteToWideChar, BadArgumentsFail) {
     }
 }
 
+// Refusals the documentation makes that Wine does not: UTF-8 takes no flag but
+// MB_ERR_INVALID_CHARS, a length is -1 or a count, and a surrogate pair is written whole.
+TEST(MultiByteToWideChar, RefusesFlagsLengthsAndRoomOutsideTheDocumentedOnes) {
+    if (UnderWine()) GTEST_SKIP() << "Wine converts each of these";
+    WCHAR out[4];
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0x1 /* MB_PRECOMPOSED */, "a", 1, out, 4), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a", -2, out, 4), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xF0\x9F\x98\x80", 4, out, 1), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+// The subset's choice, as a program's manifest may ask of the platform; the system's own
+// ANSI code page is another (1252 under Wine).
 TEST(MultiByteToWideChar, AnsiCodePageIsUtf8) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the platform's ANSI code page is the system's";
+#endif
     WCHAR out[3];
     ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC3\xA9", -1, out, 3), 2);
     EXPECT_EQ(out[0], 0x00E9);

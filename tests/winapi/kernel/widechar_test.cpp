@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "winapi/portable.h"
+
 namespace {
 
 struct Case {
@@ -25,15 +27,15 @@ TEST(WideCharToMultiByte, ConvertsCountsAndRefusesLoneSurrogatesWhenStrict) {
     for (const Case& c : kCases) {
         const int units = static_cast<int>(c.wide.size());
         int size =
-            WideCharToMultiByte(CP_UTF8, 0, c.wide.data(), units, nullptr, 0, nullptr, nullptr);
+            WideCharToMultiByte(CP_UTF8, 0, W(c.wide.data()), units, nullptr, 0, nullptr, nullptr);
         ASSERT_EQ(size, static_cast<int>(c.utf8.size()));
         std::string out(static_cast<size_t>(size), '\0');
-        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, c.wide.data(), units, out.data(), size, nullptr,
-                                      nullptr),
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, W(c.wide.data()), units, out.data(), size,
+                                      nullptr, nullptr),
                   size);
         EXPECT_EQ(out, c.utf8);
         SetLastError(0);
-        int strict = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, c.wide.data(), units,
+        int strict = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, W(c.wide.data()), units,
                                          nullptr, 0, nullptr, nullptr);
         EXPECT_EQ(strict == 0, c.strictFails);
         if (c.strictFails) {
@@ -44,16 +46,26 @@ TEST(WideCharToMultiByte, ConvertsCountsAndRefusesLoneSurrogatesWhenStrict) {
 
 TEST(WideCharToMultiByte, MinusOneIncludesTheTerminatorAndSmallBuffersFail) {
     char out[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"\u00E9a", -1, out, 8, nullptr, nullptr), 4);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, W(u"\u00E9a"), -1, out, 8, nullptr, nullptr), 4);
     EXPECT_STREQ(out,
                  "\xC3\xA9"
                  "a");
     SetLastError(0);
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"\u00E9a", -1, out, 3, nullptr, nullptr), 0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, W(u"\u00E9a"), -1, out, 3, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, nullptr, -1, out, 8, nullptr, nullptr), 0);
-    EXPECT_EQ(WideCharToMultiByte(1252, 0, u"a", -1, out, 8, nullptr, nullptr), 0);
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0x400, u"a", -1, out, 8, nullptr, nullptr), 0);
+    EXPECT_EQ(WideCharToMultiByte(12345, 0, W(u"a"), -1, out, 8, nullptr, nullptr), 0);
+}
+
+// For UTF-8 the documentation allows no flag but WC_ERR_INVALID_CHARS.
+TEST(WideCharToMultiByte, Utf8RefusesOtherFlags) {
+    if (UnderWine()) GTEST_SKIP() << "Wine ignores the flag";
+    char out[8];
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0x400 /* WC_NO_BEST_FIT_CHARS */, W(u"a"), -1, out, 8,
+                                  nullptr, nullptr),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
 }
 
 }  // namespace
