@@ -1,6 +1,7 @@
 // The real stamp program on an X server of its own (Xvfb), driven as a person would
 // drive it (xdotool, a window manager's close request) and checked by what the server
-// shows.
+// shows. The Linux build's by default; scripts/wine-e2e runs the Windows one under Wine
+// (ORVIK_E2E_LAUNCHER=wine, ORVIK_E2E_STAMP=stamp.exe) and skips what only ours does.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -25,6 +26,27 @@ constexpr int kWidth = 640;  // the canvas's client area
 constexpr int kHeight = 480;
 const Box kClient = {0, 0, kWidth, kHeight};
 constexpr uint32_t kAccent = 0x0078D7;  // the OK button's outline
+
+// The program that runs the stamp program, such as wine for stamp.exe; null when the
+// stamp program runs by itself.
+const char* Launcher() {
+    const char* launcher = std::getenv("ORVIK_E2E_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0' ? launcher : nullptr;
+}
+
+// ORVIK_E2E_STAMP names another build of the stamp program, else the Linux one is run.
+std::vector<std::string> StampCommand() {
+    const char* other = std::getenv("ORVIK_E2E_STAMP");
+    std::string program = other != nullptr && *other != '\0' ? other : ORVIK_STAMP_PROGRAM;
+    if (Launcher() == nullptr) return {program};
+    return {Launcher(), program};
+}
+
+// Waits stretched for a launched program: Wine's first start in a prefix takes tens of
+// seconds, and every start a few.
+seconds Patience(seconds wait) {
+    return Launcher() == nullptr ? wait : wait * 4;
+}
 
 // The OK button of a message box: the box its accent-coloured outline encloses; empty
 // when the box shows none.
@@ -100,8 +122,8 @@ class StampProgram : public ::testing::Test {
 
     // Starts the program in the folder and waits for its canvas window.
     Window StartProgram(const std::string& folder) {
-        EXPECT_TRUE(program_.Start({ORVIK_STAMP_PROGRAM}, folder, server_.Name()));
-        Window canvas = WaitForWindow(display_, "Pelm 1", seconds(20));
+        EXPECT_TRUE(program_.Start(StampCommand(), folder, server_.Name()));
+        Window canvas = WaitForWindow(display_, "Pelm 1", Patience(seconds(20)));
         EXPECT_NE(canvas, 0u) << "no window titled \"Pelm 1\"; output: " << program_.Output();
         return canvas;
     }
@@ -121,8 +143,8 @@ class StampProgram : public ::testing::Test {
         ASSERT_TRUE(RunToEnd({"xdotool", "key", keys}, server_.Name()));
     }
 
-    // The program's exit status, nullopt when it still runs after 20 s.
-    std::optional<int> ExitStatus() { return program_.Wait(seconds(20)); }
+    // The program's exit status, nullopt when it still runs after the wait.
+    std::optional<int> ExitStatus() { return program_.Wait(Patience(seconds(20))); }
 
     VirtualDisplay server_;
     Display* display_ = nullptr;
@@ -142,16 +164,26 @@ TEST_F(StampProgram, ShowsThePictureAndStampsEveryButtonPress) {
     Box geometry = Geometry(display_, canvas);
     EXPECT_EQ(geometry.width, kWidth);
     EXPECT_EQ(geometry.height, kHeight);
-    XSizeHints hints = {};
-    long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(display_, canvas, &hints, &supplied));
-    EXPECT_TRUE(hints.flags & USPosition);
-    EXPECT_EQ(hints.x, 200);
-    EXPECT_EQ(hints.y, 100);
+    if (Launcher() == nullptr) {
+        XSizeHints hints = {};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(display_, canvas, &hints, &supplied));
+        EXPECT_TRUE(hints.flags & USPosition);
+        EXPECT_EQ(hints.x, 200);
+        EXPECT_EQ(hints.y, 100);
+    } else {
+        // Wine leaves the frame to a window manager (none here): its X window is the client
+        // area, placed inside a border and caption whose corner is at 200, 100.
+        EXPECT_GT(geometry.x, 200);
+        EXPECT_LE(geometry.x, 216);
+        EXPECT_GT(geometry.y, 100);
+        EXPECT_LE(geometry.y, 140);
+    }
 
     std::vector<uint32_t> expected = Background(london, kWidth, kHeight);
     std::string why;
-    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, seconds(20), why)) << why;
+    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, Patience(seconds(20)), why))
+        << why;
 
     struct Press {
         int button;  // X11's numbers: 1 left, 2 middle, 3 right
@@ -165,7 +197,7 @@ TEST_F(StampProgram, ShowsThePictureAndStampsEveryButtonPress) {
     for (const Press& press : presses) {
         Click(canvas, press.button, press.x, press.y);
         Stamp(expected, kWidth, kHeight, stamp, press.x, press.y);
-        ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, seconds(10), why))
+        ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, Patience(seconds(10)), why))
             << "after button " << press.button << " at " << press.x << ", " << press.y << ": "
             << why;
         // The picture of the README: the window after its first stamps, none at an edge.
@@ -189,13 +221,13 @@ TEST_F(StampProgram, AResizeByTheUserShowsMoreOfThePicture) {
     ASSERT_NE(canvas, 0u);
     std::string why;
     ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, Background(london, kWidth, kHeight),
-                              seconds(20), why))
+                              Patience(seconds(20)), why))
         << why;
     XResizeWindow(display_, canvas, 900, 700);
     XSync(display_, False);
     const Box larger = {0, 0, 900, 700};
-    EXPECT_TRUE(
-        WaitForPixels(display_, canvas, larger, Background(london, 900, 700), seconds(10), why))
+    EXPECT_TRUE(WaitForPixels(display_, canvas, larger, Background(london, 900, 700),
+                              Patience(seconds(10)), why))
         << why;
     SendCloseRequest(display_, canvas);
     EXPECT_EQ(ExitStatus(), 0) << program_.Output();
@@ -205,7 +237,10 @@ TEST_F(StampProgram, AResizeByTheUserShowsMoreOfThePicture) {
 // image requests.
 class StampProgramWithoutSharedMemory : public StampProgram {
   protected:
-    void SetUp() override { StartServer({"-extension", "MIT-SHM"}); }
+    void SetUp() override {
+        if (Launcher() != nullptr) GTEST_SKIP() << "Wine draws with its own X11 code, not ours";
+        StartServer({"-extension", "MIT-SHM"});
+    }
 };
 
 TEST_F(StampProgramWithoutSharedMemory, ShowsThePictureAndAStamp) {
@@ -215,10 +250,12 @@ TEST_F(StampProgramWithoutSharedMemory, ShowsThePictureAndAStamp) {
     ASSERT_NE(canvas, 0u);
     std::vector<uint32_t> expected = Background(london, kWidth, kHeight);
     std::string why;
-    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, seconds(20), why)) << why;
+    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, Patience(seconds(20)), why))
+        << why;
     Click(canvas, 3, 200, 200);
     Stamp(expected, kWidth, kHeight, stamp, 200, 200);
-    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, seconds(10), why)) << why;
+    ASSERT_TRUE(WaitForPixels(display_, canvas, kClient, expected, Patience(seconds(10)), why))
+        << why;
     SendCloseRequest(display_, canvas);
     EXPECT_EQ(ExitStatus(), 0) << program_.Output();
 }
@@ -233,6 +270,7 @@ TEST_F(StampProgram, AltF4EndsTheProgram) {
 // Desktops group the window under the program and find its process: WM_CLASS is the
 // program's name and the window's class, _NET_WM_PID its process on this machine.
 TEST_F(StampProgram, TheWindowTellsWhoseItIs) {
+    if (Launcher() != nullptr) GTEST_SKIP() << "Wine names the window's class and process itself";
     Window canvas = StartProgram(ORVIK_ASSETS);
     ASSERT_NE(canvas, 0u);
     XClassHint hint = {};
@@ -272,20 +310,29 @@ class DamagedPicture : public StampProgram {
 
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // Starts the program and waits for its dialog; checks it stands over the canvas,
-    // transient for it, while the canvas still repaints.
+    // Starts the program and waits for its dialog; checks it stands over the canvas while
+    // the canvas still repaints. Ours is transient for the canvas and centred on it; Wine
+    // shows its own, which must at least cover part of the canvas.
     Window StartAndWaitForDialog() {
         canvas_ = StartProgram(folder_);
         if (canvas_ == 0) return 0;
-        Window dialog = WaitForWindow(display_, "ASSERT failed!", seconds(20));
+        Window dialog = WaitForWindow(display_, "ASSERT failed!", Patience(seconds(20)));
         EXPECT_NE(dialog, 0u) << program_.Output();
         if (dialog == 0) return 0;
-        EXPECT_EQ(TransientFor(display_, dialog), canvas_);
-        ExpectDialogLook(dialog);
         Box over = Geometry(display_, dialog);
         Box under = Geometry(display_, canvas_);
-        EXPECT_NEAR(over.x + over.width / 2.0, under.x + under.width / 2.0, 1);
-        EXPECT_NEAR(over.y + over.height / 2.0, under.y + under.height / 2.0, 1);
+        if (Launcher() == nullptr) {
+            EXPECT_EQ(TransientFor(display_, dialog), canvas_);
+            ExpectDialogLook(dialog);
+            EXPECT_NEAR(over.x + over.width / 2.0, under.x + under.width / 2.0, 1);
+            EXPECT_NEAR(over.y + over.height / 2.0, under.y + under.height / 2.0, 1);
+        } else {
+            EXPECT_TRUE(TransientFor(display_, dialog) == canvas_ ||
+                        (over.x < under.x + under.width && under.x < over.x + over.width &&
+                         over.y < under.y + under.height && under.y < over.y + over.height))
+                << "the dialog at " << over.x << ", " << over.y << " (" << over.width << " x "
+                << over.height << ") is neither over the canvas nor transient for it";
+        }
         ExpectAbove(dialog, canvas_);
         ExpectCanvasRepaints();
         return dialog;
@@ -372,6 +419,9 @@ class DamagedPictureAnswered : public DamagedPicture, public ::testing::WithPara
 };
 
 TEST_P(DamagedPictureAnswered, EndsTheProgramWithStatus1) {
+    if (Launcher() != nullptr && GetParam() == Answer::kClickOk) {
+        GTEST_SKIP() << "Wine's dialog has no OK button drawn like ours to find";
+    }
     Window dialog = StartAndWaitForDialog();
     ASSERT_NE(dialog, 0u);
     switch (GetParam()) {
@@ -404,6 +454,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, DamagedPictureAnswered,
 // A library call from a second thread: the dialog comes from that thread, with no owner
 // (the canvas belongs to the main thread), and answering it ends the program with 1.
 TEST_F(StampProgram, ACallFromAnotherThreadShowsTheDialogWithoutOwner) {
+    if (Launcher() != nullptr) GTEST_SKIP() << "the foreign-thread program is built for Linux only";
     ASSERT_TRUE(program_.Start({ORVIK_FOREIGN_THREAD_PROGRAM}, ORVIK_ASSETS, server_.Name()));
     const std::string title = "Foreign thread \u2013 \u00FC";
     Window canvas = WaitForWindow(display_, title, seconds(20));
@@ -427,6 +478,7 @@ TEST_F(StampProgram, ACallFromAnotherThreadShowsTheDialogWithoutOwner) {
 
 // No server on the display named: a message naming it and a way to get one, status 1.
 TEST(StampProgramWithoutDisplay, SaysWhichDisplayFailedAndEndsWithStatus1) {
+    if (Launcher() != nullptr) GTEST_SKIP() << "the message is our X11 driver's, not Wine's";
     Process program;
     ASSERT_TRUE(program.Start({ORVIK_STAMP_PROGRAM}, ORVIK_ASSETS, ":65000"));
     EXPECT_EQ(program.Wait(seconds(20)), 1);
@@ -439,6 +491,7 @@ TEST(StampProgramWithoutDisplay, SaysWhichDisplayFailedAndEndsWithStatus1) {
 // DISPLAY unset: the message names the program and gives its own command line again
 // behind xvfb-run, quoted so that a shell reads the same arguments.
 TEST(StampProgramWithoutDisplay, SuggestsItsOwnCommandUnderXvfbRun) {
+    if (Launcher() != nullptr) GTEST_SKIP() << "the message is our X11 driver's, not Wine's";
     const std::string path = ORVIK_STAMP_PROGRAM;
     ASSERT_EQ(path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                      "0123456789_./-"),
@@ -458,6 +511,12 @@ TEST(StampProgramWithoutDisplay, SuggestsItsOwnCommandUnderXvfbRun) {
 // Dialog text of the tests' choosing in a box without owner, read back from its pixels.
 class MessageBox : public StampProgram {
   protected:
+    void SetUp() override {
+        if (Launcher() != nullptr)
+            GTEST_SKIP() << "the message box program is built for Linux only";
+        StampProgram::SetUp();
+    }
+
     // Shows the text, waits for the box, reads its text, answers with Enter; the program
     // must have got IDOK.
     DialogText Show(const std::string& text) {
