@@ -42,6 +42,19 @@ std::vector<std::string> StampCommand() {
     return {Launcher(), program};
 }
 
+// Names the program the run drives, for the log and for scripts/wine-e2e, which checks
+// that stamp.exe is the one.
+class NameTheProgram : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        std::cout << "stamp program:";
+        for (const std::string& part : StampCommand()) std::cout << ' ' << part;
+        std::cout << std::endl;
+    }
+};
+const ::testing::Environment* const kNameTheProgram =
+    ::testing::AddGlobalTestEnvironment(new NameTheProgram);
+
 // Waits stretched for a launched program: Wine's first start in a prefix takes tens of
 // seconds, and every start a few.
 seconds Patience(seconds wait) {
