@@ -12,6 +12,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(ZLIB_USE_STATIC_LIBS ON)
 find_program(ORVIK_WINE NAMES wine REQUIRED)
 # Wine keeps its state in the build folder, not in ~/.wine, and keeps its debug log quiet.
-set(ORVIK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix the programs run in")
+set(ORVIK_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix the programs run in")
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env WINEPREFIX=${ORVIK_WINEPREFIX} WINEDEBUG=-all ${ORVIK_WINE})

@@ -41,6 +41,59 @@ TEST_PACKAGES=("${RUN_PACKAGES[@]}" clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev
     libxtst-dev xvfb xauth xdotool)
 
+# And for the Windows stage: the 64-bit MinGW-w64 compiler, Wine, GoogleTest's sources and
+# zlib built for the target, and dpkg-source, which unpacks the libpng sources that
+# mingw_libpng builds.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
+    libz-mingw-w64-dev dpkg-dev xvfb xauth)
+
+# mingw_libpng DIR TOOLCHAIN: builds a static libpng for the toolchain's target from
+# Debian's source package into DIR/prefix (the ORVIK_MINGW_DEPS of a cross build), unless
+# it is there already. Debian ships no libpng for MinGW-w64.
+mingw_libpng() {
+    local dir="${1:?}" toolchain="${2:?}"
+    [ -f "$dir/prefix/lib/libpng.a" ] && return 0
+    local apt_dir="$dir/apt" codename src
+    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+    rm -rf "$apt_dir"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache" "$apt_dir/sources.list.d" "$apt_dir/src"
+    # A source list of its own, so the machine's apt set-up stays as it is.
+    : >"$apt_dir/sources.list"
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+        "Suites: $codename $codename-updates" "Components: main" \
+        "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
+        >"$apt_dir/sources.list.d/debian-sources.sources"
+    local apt=(apt-get -qq -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+        -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d" -o "Dir::State::Lists=$apt_dir/lists"
+        -o "Dir::Cache=$apt_dir/cache")
+    "${apt[@]}" update
+    (cd "$apt_dir/src" && "${apt[@]}" source libpng-dev >"$apt_dir/source.log" 2>&1) || {
+        cat "$apt_dir/source.log"
+        return 1
+    }
+    src="$(find "$apt_dir/src" -mindepth 1 -maxdepth 1 -type d -name 'libpng*')"
+    cmake -S "$src" -B "$dir/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+        -DCMAKE_INSTALL_PREFIX="$dir/prefix" >/dev/null
+    cmake --build "$dir/build" -j "$JOBS" >/dev/null
+    cmake --install "$dir/build" >/dev/null
+}
+
+# run_tests NAME DIR CTEST_ARGS...: runs the tests of DIR, printing the whole log only
+# when one fails.
+run_tests() {
+    local name="$1" dir="$2"
+    shift 2
+    echo "== $name tests"
+    local log="$dir/ctest.log"
+    if ! ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --no-tests=error "$@" >"$log" 2>&1; then
+        cat "$log"
+        echo "FAILED: $name tests" >&2
+        return 1
+    fi
+    grep -E 'tests passed|tests failed' "$log"
+}
+
 # configure DIR ARGS...: configures a build folder with Ninja.
 configure() {
     local dir="$1"
