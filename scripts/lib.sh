@@ -51,7 +51,10 @@ WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googl
 # Debian's source package into DIR/prefix (the ORVIK_MINGW_DEPS of a cross build), unless
 # it is there already. Debian ships no libpng for MinGW-w64.
 mingw_libpng() {
-    local dir="${1:?}" toolchain="${2:?}"
+    local dir toolchain
+    mkdir -p "${1:?}"
+    dir="$(cd "$1" && pwd)"
+    toolchain="$(realpath "${2:?}")"
     [ -f "$dir/prefix/lib/libpng.a" ] && return 0
     local apt_dir="$dir/apt" codename src
     codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
