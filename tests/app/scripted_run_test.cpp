@@ -123,9 +123,9 @@ void ExpectCanvasPicture(const std::filesystem::path& path, const std::vector<ui
     }
 }
 
-// The first press comes as soon as the window shows, before the background is loaded: it
-// must wait in the queue, not be lost. The waits give the program time to load and draw
-// before the pictures, with room for a sanitizer build on a busy machine.
+// Playing starts when the program first looks for input, after it has loaded its pictures,
+// so the waits need only cover drawing a stamp, with room for a sanitizer build on a busy
+// machine.
 TEST(ScriptedRunTest, StampsEveryPressAndWritesTheCanvas) {
     ScratchFolder folder;
     folder.Write("london.png", Bytes(ORVIK_ASSETS "/london.png"));

@@ -104,6 +104,10 @@ bool HeadlessDriver::PollEvents() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         DWORD self = GetCurrentThreadId();
+        if (canvas_ != nullptr && !canvasLooked_ && input::WindowThread(canvas_) == self) {
+            canvasLooked_ = true;
+            canvasShown_.notify_all();
+        }
         for (auto it = events_.begin(); it != events_.end();) {
             DWORD owner = input::WindowThread(it->hwnd);
             if (owner == self) mine.push_back(*it);
@@ -170,7 +174,7 @@ void HeadlessDriver::Inject(const input::Event& event) {
 
 HWND HeadlessDriver::WaitForCanvas() {
     std::unique_lock<std::mutex> lock(mutex_);
-    canvasShown_.wait(lock, [this] { return canvas_ != nullptr; });
+    canvasShown_.wait(lock, [this] { return canvas_ != nullptr && canvasLooked_; });
     return canvas_;
 }
 

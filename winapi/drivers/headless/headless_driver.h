@@ -56,7 +56,8 @@ class HeadlessDriver : public DisplayDriver {
     void Reset();
 
     // The canvas of a scripted run is the first top-level window shown. Blocks until there
-    // is one.
+    // is one and its thread has looked for input since: a program loads its pictures
+    // before its loop, so waits counted from then do not depend on how long that took.
     HWND WaitForCanvas();
     // Queues input for the canvas; false once the canvas is gone or the run has ended.
     bool InjectIntoCanvas(input::Event event);
@@ -73,6 +74,7 @@ class HeadlessDriver : public DisplayDriver {
     std::deque<int> answers_;
     std::condition_variable canvasShown_;
     HWND canvas_ = nullptr;
+    bool canvasLooked_ = false;  // the canvas's thread polled for input after it was shown
     bool canvasGone_ = false;
     bool scriptEnded_ = false;
     NativeWindow lastCanvas_;

@@ -251,7 +251,8 @@ void EndScript() {
     Driver().EndScript();
 }
 
-// Input once the canvas is shown; each wait counts from the step before. Once the canvas
+// Input once the canvas is shown and its program looks for input; each wait counts from
+// the step before. Once the canvas
 // is gone there is nothing to play into, and the rest of the script is dropped.
 void Play() {
     Driver().WaitForCanvas();
