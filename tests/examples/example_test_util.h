@@ -4,7 +4,6 @@
 #pragma once
 
 #include <png.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,8 +138,11 @@ struct Session {
     // The first pixel of area whose presented colour differs from expected, described; empty
     // when none does. The whole frame is read at once, through a file the driver writes.
     std::string FindDifference(const ExpectedCanvas& expected, RECT area) const {
-        const std::string path = std::filesystem::temp_directory_path() /
-                                 ("orvik-example-" + std::to_string(getpid()) + ".ppm");
+        // Cases may run side by side, each in its own process.
+        const std::string path =
+            (std::filesystem::temp_directory_path() /
+             ("orvik-example-" + std::to_string(std::random_device{}()) + ".ppm"))
+                .string();
         if (!winapi::testing::DumpFrame(hwnd, path.c_str())) return "no frame was presented";
         std::ifstream file(path, std::ios::binary);
         std::string magic;
