@@ -3,9 +3,24 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <string>
+
 // The subset's WCHAR is char16_t, the platform's wchar_t; both are UTF-16 code units.
 inline const WCHAR* W(const char16_t* text) {
     return reinterpret_cast<const WCHAR*>(text);
+}
+
+inline WCHAR* W(char16_t* text) {
+    return reinterpret_cast<WCHAR*>(text);
+}
+
+inline std::u16string U16(const WCHAR* text) {
+    return reinterpret_cast<const char16_t*>(text);
+}
+
+inline std::u16string U16(const WCHAR* text, size_t length) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
 }
 
 // Wine tells programs it is there through an export of its ntdll; the real system has none.

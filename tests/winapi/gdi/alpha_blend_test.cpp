@@ -62,6 +62,8 @@ TEST(AlphaBlend, RoundingTable) {
     }
 }
 
+#ifndef _WIN32
+// The row kernel's roads are the subset's own.
 // Every (s, sa, d): every road gives min(255, s + round(d x (255 - sa) / 255)), the
 // rounding computed here without the shift trick.
 TEST(AlphaBlend, EveryKernelRoadMatchesTheExactFormulaExhaustively) {
@@ -115,6 +117,7 @@ TEST(AlphaBlend, EveryKernelRoadAgreesWithThePortableOneOnRandomRows) {
         }
     }
 }
+#endif
 
 struct PlaceCase {
     const char* name;

@@ -158,7 +158,7 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmap) {
 }
 
 TEST(BitBlt, BetweenCompatibleBitmapsAndWindowDCs) {
-    HDC window = winapi::CreateWindowDC(3, 2);
+    HDC window = gdi_test::NewSurfaceDC(3, 2);
     HDC memory = CreateCompatibleDC(window);
     HBITMAP surface = CreateCompatibleBitmap(window, 2, 2);
     HGDIOBJ initial = SelectObject(memory, surface);
@@ -173,7 +173,7 @@ TEST(BitBlt, BetweenCompatibleBitmapsAndWindowDCs) {
     DeleteDC(memory);
     DeleteObject(surface);
     DeleteObject(brush);
-    winapi::DeleteWindowDC(window);
+    gdi_test::DeleteSurfaceDC(window);
 }
 
 TEST(BitBlt, Refusals) {

@@ -208,7 +208,7 @@ TEST(GetDIBColorTable, CopiesFromTheSelectedSection) {
 
 TEST(CreateCompatibleBitmap, IsBlack32BitForAnyDC) {
     HDC memory = CreateCompatibleDC(nullptr);
-    HDC window = winapi::CreateWindowDC(8, 8);
+    HDC window = gdi_test::NewSurfaceDC(8, 8);
     for (HDC dc : {HDC(nullptr), memory, window}) {
         HBITMAP b = CreateCompatibleBitmap(dc, 5, 4);
         ASSERT_NE(b, nullptr);
@@ -228,7 +228,7 @@ TEST(CreateCompatibleBitmap, IsBlack32BitForAnyDC) {
     ASSERT_EQ(GetObjectW(empty, sizeof bm, &bm), static_cast<int>(sizeof bm));
     EXPECT_EQ(bm.bmWidth, 1);
     DeleteDC(memory);
-    winapi::DeleteWindowDC(window);
+    gdi_test::DeleteSurfaceDC(window);
 }
 
 TEST(BitmapDimension, RemembersTheLastSize) {

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "gdi_test_util.h"
+#include "winapi/portable.h"
+
 namespace {
 
 using winapi::testing::ReadGdiPixels;
@@ -47,16 +50,16 @@ TEST(FillRect, ClipsAtEveryEdgeTable) {
     };
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     for (const auto& c : cases) {
-        HDC dc = winapi::CreateWindowDC(4, 3);
+        HDC dc = gdi_test::NewSurfaceDC(4, 3);
         EXPECT_NE(FillRect(dc, &c.rect, red), 0) << c.name;
         EXPECT_EQ(Picture(dc), c.picture) << c.name;
-        winapi::DeleteWindowDC(dc);
+        gdi_test::DeleteSurfaceDC(dc);
     }
     DeleteObject(red);
 }
 
 TEST(FillRect, NullBrushUsesTheSelectedOne) {
-    HDC dc = winapi::CreateWindowDC(3, 1);
+    HDC dc = gdi_test::NewSurfaceDC(3, 1);
     RECT first{0, 0, 1, 1}, second{1, 0, 2, 1}, third{2, 0, 3, 1};
     EXPECT_NE(FillRect(dc, &first, nullptr), 0);  // default brush: white
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
@@ -67,9 +70,11 @@ TEST(FillRect, NullBrushUsesTheSelectedOne) {
     EXPECT_EQ(Picture(dc), "Wr.\n");
     SelectObject(dc, old);
     DeleteObject(red);
-    winapi::DeleteWindowDC(dc);
+    gdi_test::DeleteSurfaceDC(dc);
 }
 
+#ifndef _WIN32
+// The window DC's own surface is the subset's.
 TEST(FillRect, WritesZeroInTheFourthByte) {
     HDC dc = winapi::CreateWindowDC(1, 1);
     auto s = winapi::GetWindowDCSurface(dc);
@@ -84,16 +89,20 @@ TEST(FillRect, WritesZeroInTheFourthByte) {
     DeleteObject(brush);
     winapi::DeleteWindowDC(dc);
 }
+#endif
 
 TEST(FillRect, Failures) {
-    HDC dc = winapi::CreateWindowDC(1, 1);
+    HDC dc = gdi_test::NewSurfaceDC(1, 1);
     RECT r{0, 0, 1, 1};
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     EXPECT_EQ(FillRect(nullptr, &r, nullptr), 0);
-    EXPECT_EQ(FillRect(dc, nullptr, nullptr), 0);
+    // Wine reads through the null rectangle and ends the process.
+    if (!UnderWine()) {
+        EXPECT_EQ(FillRect(dc, nullptr, nullptr), 0);
+    }
     EXPECT_EQ(FillRect(dc, &r, HBRUSH(pen)), 0);
     DeleteObject(pen);
-    winapi::DeleteWindowDC(dc);
+    gdi_test::DeleteSurfaceDC(dc);
 }
 
 TEST(FillRect, IntoEachDibDepth) {
@@ -117,6 +126,8 @@ TEST(FillRect, IntoEachDibDepth) {
     }
 }
 
+#ifndef _WIN32
+// Resizing a window DC is the subset's way of following its window.
 TEST(WindowDC, ResizeKeepsTopLeftPixels) {
     HDC dc = winapi::CreateWindowDC(3, 2);
     RECT all{0, 0, 3, 2}, corner{2, 1, 3, 2};
@@ -142,5 +153,6 @@ TEST(WindowDC, ResizeKeepsTopLeftPixels) {
     winapi::DeleteWindowDC(dc);
     EXPECT_EQ(winapi::GetWindowDCSurface(dc).bits, nullptr);
 }
+#endif
 
 }  // namespace

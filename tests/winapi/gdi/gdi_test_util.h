@@ -77,6 +77,31 @@ inline Info Bgra(int width, int height) {
     return Info(width, height, 32);
 }
 
+// A DC drawing on a black 32-bit surface of width x height: on the subset a window DC, as
+// USER makes for each window; on the platform, whose window DCs draw on the screen, a
+// top-down DIB section's memory DC.
+inline HDC NewSurfaceDC(int width, int height) {
+#ifdef _WIN32
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    SelectObject(dc, CreateDIBSection(nullptr, Info(width, -height, 32).get(), DIB_RGB_COLORS,
+                                      &bits, nullptr, 0));
+    return dc;
+#else
+    return winapi::CreateWindowDC(width, height);
+#endif
+}
+
+inline void DeleteSurfaceDC(HDC dc) {
+#ifdef _WIN32
+    HGDIOBJ surface = GetCurrentObject(dc, OBJ_BITMAP);
+    DeleteDC(dc);
+    DeleteObject(surface);
+#else
+    winapi::DeleteWindowDC(dc);
+#endif
+}
+
 // Pixels of a DC or bitmap as text: one legend character per pixel ('?' if not listed).
 inline std::string Picture(HGDIOBJ dcOrBitmap, const std::map<uint32_t, char>& legend) {
     auto px = winapi::testing::ReadGdiPixels(dcOrBitmap);

@@ -5,15 +5,18 @@
 
 #include <functional>
 
+#include "gdi_test_util.h"
+#include "winapi/portable.h"
+
 namespace {
 
 using winapi::testing::CountGdiObjects;
 
-// A memory DC, a second one, a window DC and one unselected object of each kind.
+// A memory DC, a second one, a surface DC and one unselected object of each kind.
 struct Objects {
     HDC dc = CreateCompatibleDC(nullptr);
     HDC other = CreateCompatibleDC(nullptr);
-    HDC window = winapi::CreateWindowDC(4, 4);
+    HDC window = gdi_test::NewSurfaceDC(4, 4);
     HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 2, 2);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
@@ -22,7 +25,7 @@ struct Objects {
     ~Objects() {
         DeleteDC(dc);
         DeleteDC(other);
-        winapi::DeleteWindowDC(window);
+        gdi_test::DeleteSurfaceDC(window);
         DeleteObject(bitmap);
         DeleteObject(brush);
         DeleteObject(pen);
@@ -191,7 +194,10 @@ TEST(SelectObject, InitialBitmapIsOneByOneMonochrome) {
 
 TEST(DeleteDC, RefusesWindowDCsAndInvalidHandles) {
     Objects o;
+#ifndef _WIN32
+    // The platform's window DCs come from GetDC, which these tests do not reach.
     EXPECT_FALSE(DeleteDC(o.window));
+#endif
     EXPECT_FALSE(DeleteDC(nullptr));
     EXPECT_FALSE(DeleteDC(HDC(o.brush)));
     EXPECT_TRUE(DeleteDC(o.dc));
@@ -207,6 +213,8 @@ TEST(TextColor, SetReturnsPrevious) {
     EXPECT_EQ(SetTextColor(HDC(Forged()), 0), CLR_INVALID);
 }
 
+#ifndef _WIN32
+// Counts by kind are the subset's; the platform gives only the total.
 TEST(GdiObjectCounts, ByKind) {
     const auto start = CountGdiObjects();
     {
@@ -224,12 +232,14 @@ TEST(GdiObjectCounts, ByKind) {
     }
     EXPECT_EQ(CountGdiObjects(), start);
 }
+#endif
 
 // The canvas's way of replacing its surface and colours, then drawing through a temporary
 // copy: afterwards only the surface, one brush and one pen remain.
 TEST(GdiObjectCounts, BackToStartAfterTemporaries) {
+    if (UnderWine()) GTEST_SKIP() << "Wine's GetGuiResources counts no GDI object";
+    HDC window = gdi_test::NewSurfaceDC(8, 8);
     const auto start = CountGdiObjects();
-    HDC window = winapi::CreateWindowDC(8, 8);
     HDC mem = CreateCompatibleDC(window);
     HBITMAP surface = CreateCompatibleBitmap(window, 4, 4);
     SelectObject(mem, surface);
@@ -265,15 +275,15 @@ TEST(GdiObjectCounts, BackToStartAfterTemporaries) {
     auto now = CountGdiObjects();
     auto expected = start;
     using Counts = winapi::testing::GdiObjectCounts;
-    expected.Add(&Counts::windowDCs, 1).Add(&Counts::memoryDCs, 1).Add(&Counts::bitmaps, 1);
+    expected.Add(&Counts::memoryDCs, 1).Add(&Counts::bitmaps, 1);
     expected.Add(&Counts::brushes, 1).Add(&Counts::pens, 1);
     EXPECT_EQ(now, expected);
     DeleteDC(mem);
     DeleteObject(surface);
     DeleteObject(brush);
     DeleteObject(pen);
-    winapi::DeleteWindowDC(window);
     EXPECT_EQ(CountGdiObjects(), start);
+    gdi_test::DeleteSurfaceDC(window);
 }
 
 TEST(GetObjectW, BrushPenFont) {
@@ -286,13 +296,13 @@ TEST(GetObjectW, BrushPenFont) {
     EXPECT_EQ(GetObjectW(o.pen, sizeof lp, &lp), static_cast<int>(sizeof lp));
     EXPECT_EQ(lp.lopnColor, RGB(4, 5, 6));
     EXPECT_EQ(lp.lopnWidth.x, 1);
-    HFONT named = CreateFontW(-12, 0, 0, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, 0, 0, u"Face");
+    HFONT named = CreateFontW(-12, 0, 0, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, 0, 0, W(u"Face"));
     LOGFONTW lf{};
     EXPECT_EQ(GetObjectW(named, sizeof lf, &lf), static_cast<int>(sizeof lf));
     EXPECT_EQ(lf.lfHeight, -12);
     EXPECT_EQ(lf.lfWeight, FW_BOLD);
     EXPECT_EQ(lf.lfItalic, 1);
-    EXPECT_EQ(std::u16string(lf.lfFaceName), u"Face");
+    EXPECT_EQ(U16(lf.lfFaceName), u"Face");
     DeleteObject(named);
     EXPECT_EQ(GetObjectW(o.brush, sizeof lb - 1, &lb), 0);
     EXPECT_EQ(GetObjectW(o.dc, sizeof lb, &lb), 0);
