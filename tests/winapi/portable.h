@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <string>
 
+// A WCHAR string literal on both, for constants: L"" on the platform, u"" on the subset.
+#ifdef _WIN32
+#define WSTR(text) L##text
+#else
+#define WSTR(text) u##text
+#endif
+
 // The subset's WCHAR is char16_t, the platform's wchar_t; both are UTF-16 code units.
 inline const WCHAR* W(const char16_t* text) {
     return reinterpret_cast<const WCHAR*>(text);

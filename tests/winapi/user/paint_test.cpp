@@ -111,8 +111,8 @@ TEST_F(Paint, ADispatchedPaintReachesTheScreenEvenWithoutEndPaint) {
 }
 
 TEST_F(Paint, AnOwnDcIsTheSameEveryTimeAndReachesTheScreenAtTheNextPump) {
-    ASSERT_NE(RegisterRecorder(u"own dc", CS_OWNDC, nullptr), 0);
-    HWND hwnd = Window(WS_OVERLAPPEDWINDOW, 50, 40, u"own dc");
+    ASSERT_NE(RegisterRecorder(WSTR("own dc"), CS_OWNDC, nullptr), 0);
+    HWND hwnd = Window(WS_OVERLAPPEDWINDOW, 50, 40, WSTR("own dc"));
     HDC dc = GetDC(hwnd);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDC(hwnd), dc);
@@ -136,8 +136,8 @@ TEST_F(Paint, AnOwnDcIsTheSameEveryTimeAndReachesTheScreenAtTheNextPump) {
 }
 
 TEST_F(Paint, AHeldDcIsPresentedAtAPumpOnlyWhenDrawingChangedIt) {
-    ASSERT_NE(RegisterRecorder(u"own dc", CS_OWNDC, nullptr), 0);
-    HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, u"own dc");
+    ASSERT_NE(RegisterRecorder(WSTR("own dc"), CS_OWNDC, nullptr), 0);
+    HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, WSTR("own dc"));
     HDC dc = GetDC(hwnd);
     Pump();
     winapi::testing::ScreenWindow screen;
@@ -218,8 +218,8 @@ TEST_F(Paint, ASizeChangeInvalidatesPerTheClassStyles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::u16string name = u"class " + std::u16string(1, static_cast<char16_t>(u'a' + n++));
-        ASSERT_NE(RegisterRecorder(name.c_str(), c.classStyle, nullptr), 0);
-        HWND hwnd = Window(WS_OVERLAPPEDWINDOW, 100, 100, name.c_str());
+        ASSERT_NE(RegisterRecorder(W(name.c_str()), c.classStyle, nullptr), 0);
+        HWND hwnd = Window(WS_OVERLAPPEDWINDOW, 100, 100, W(name.c_str()));
         ValidateRect(hwnd, nullptr);
         SetWindowPos(hwnd, nullptr, 0, 0, c.size.cx + kFrameWidth, c.size.cy + kFrameHeight,
                      SWP_NOMOVE | SWP_NOZORDER);
@@ -231,8 +231,8 @@ TEST_F(Paint, ASizeChangeInvalidatesPerTheClassStyles) {
 }
 
 TEST_F(Paint, EraseWithTheClassBrush) {
-    ASSERT_NE(RegisterRecorder(u"brushed", 0, Brush(RGB(10, 20, 30))), 0);
-    HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, u"brushed");
+    ASSERT_NE(RegisterRecorder(WSTR("brushed"), 0, Brush(RGB(10, 20, 30))), 0);
+    HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, WSTR("brushed"));
     log.clear();
     Pump();
     ExpectLog({{WM_PAINT}, {WM_ERASEBKGND}});

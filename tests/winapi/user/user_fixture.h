@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/portable.h"
+
 // How a message reached the procedure, told only by what a test sees on any Win32 system,
 // so that the same tables can be checked against the real one.
 namespace msgflags {
@@ -141,7 +143,7 @@ inline bool CarriesWindowPos(UINT message) {
 
 class UserTest : public ::testing::Test {
   protected:
-    static constexpr const WCHAR* kClass = u"recorder";
+    static constexpr const WCHAR* kClass = WSTR("recorder");
     // A captioned window's frame: left and right 8, top 31, bottom 8.
     static constexpr int kFrameWidth = 16;
     static constexpr int kFrameHeight = 39;
@@ -194,7 +196,7 @@ class UserTest : public ::testing::Test {
     }
 
     static HWND Create(DWORD style, int x, int y, int width, int height, HWND parent = nullptr,
-                       const WCHAR* className = kClass, const WCHAR* title = u"") {
+                       const WCHAR* className = kClass, const WCHAR* title = WSTR("")) {
         return CreateWindowExW(0, className, title, style, x, y, width, height, parent, nullptr,
                                nullptr, nullptr);
     }

@@ -73,13 +73,13 @@ TEST_F(WindowMessages, CreationSendsWhatTheRealSystemSends) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
-        HWND hwnd = Create(c.style, kX, kY, kWidth, kHeight, nullptr, kClass, u"Pelm 1");
+        HWND hwnd = Create(c.style, kX, kY, kWidth, kHeight, nullptr, kClass, WSTR("Pelm 1"));
         ASSERT_NE(hwnd, nullptr);
         ExpectSequence(c.expected);
         for (const Received& r : log) EXPECT_EQ(r.hwnd, hwnd);
         WCHAR title[16];
         EXPECT_EQ(GetWindowTextW(hwnd, title, 16), 6);
-        EXPECT_EQ(std::u16string(title), u"Pelm 1");
+        EXPECT_EQ(U16(title), u"Pelm 1");
         DestroyWindow(hwnd);
     }
 }
@@ -108,8 +108,8 @@ TEST_F(WindowMessages, CreationHandsTheParametersToWmNcCreateAndWmCreate) {
         }
         return std::nullopt;
     };
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kClass, u"t", WS_OVERLAPPEDWINDOW, kX, kY, kWidth,
-                                kHeight, nullptr, nullptr, nullptr, &param);
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kClass, WSTR("t"), WS_OVERLAPPEDWINDOW, kX, kY,
+                                kWidth, kHeight, nullptr, nullptr, nullptr, &param);
     ASSERT_NE(hwnd, nullptr);
     ASSERT_EQ(seen.size(), 2u);
     for (const CREATESTRUCTW& cs : seen) {
@@ -432,15 +432,15 @@ TEST_F(WindowMessages, ZOrderOfTopLevelWindows) {
 TEST_F(WindowMessages, SetWindowTextW) {
     HWND hwnd = Create(WS_OVERLAPPEDWINDOW, kX, kY, kWidth, kHeight);
     log.clear();
-    EXPECT_TRUE(SetWindowTextW(hwnd, u"Pelm \u00e9 1"));
+    EXPECT_TRUE(SetWindowTextW(hwnd, WSTR("Pelm \u00e9 1")));
     ExpectSequence({{WM_SETTEXT, sent, 0}});
     EXPECT_EQ(GetWindowTextLengthW(hwnd), 8);
     WCHAR full[16];
     EXPECT_EQ(GetWindowTextW(hwnd, full, 16), 8);
-    EXPECT_EQ(std::u16string(full), u"Pelm \u00e9 1");
+    EXPECT_EQ(U16(full), u"Pelm \u00e9 1");
     WCHAR cut[5];
     EXPECT_EQ(GetWindowTextW(hwnd, cut, 5), 4);
-    EXPECT_EQ(std::u16string(cut), u"Pelm");
+    EXPECT_EQ(U16(cut), u"Pelm");
     winapi::testing::ScreenWindow screen;
     ASSERT_TRUE(winapi::testing::GetScreenWindow(hwnd, &screen));
     EXPECT_EQ(screen.title, "Pelm \xc3\xa9 1");
@@ -452,7 +452,7 @@ TEST_F(WindowMessages, SetWindowTextW) {
         if (message == WM_SETTEXT) return FALSE;
         return std::nullopt;
     };
-    EXPECT_FALSE(SetWindowTextW(hwnd, u"refused"));
+    EXPECT_FALSE(SetWindowTextW(hwnd, WSTR("refused")));
     EXPECT_EQ(GetWindowTextLengthW(hwnd), 0) << "only DefWindowProcW stores the title";
 }
 

@@ -1,5 +1,8 @@
 // Classes, window data, geometry, the window tree, rectangles, stock resources and
 // message boxes.
+// The platform's commctrl.h needs windows.h first.
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include <cstdlib>
@@ -20,18 +23,18 @@ TEST_F(Windows, ClassesByNamePerProcess) {
     WNDCLASSW info = {};
     ASSERT_TRUE(GetClassInfoW(nullptr, kClass, &info));
     EXPECT_EQ(info.lpfnWndProc, &Record);
-    EXPECT_EQ(std::u16string(info.lpszClassName), kClass);
-    EXPECT_TRUE(GetClassInfoW(GetModuleHandleW(nullptr), u"RECORDER", &info))
+    EXPECT_EQ(U16(info.lpszClassName), U16(kClass));
+    EXPECT_TRUE(GetClassInfoW(GetModuleHandleW(nullptr), WSTR("RECORDER"), &info))
         << "names ignore case; classes belong to the process";
 
     SetLastError(0);
-    EXPECT_EQ(RegisterRecorder(u"Recorder", CS_OWNDC, nullptr), 0);
+    EXPECT_EQ(RegisterRecorder(WSTR("Recorder"), CS_OWNDC, nullptr), 0);
     EXPECT_EQ(GetLastError(), 1410u);  // ERROR_CLASS_ALREADY_EXISTS
     ASSERT_TRUE(GetClassInfoW(nullptr, kClass, &info));
     EXPECT_EQ(info.style, 0u) << "the first registration stands";
 
     SetLastError(0);
-    EXPECT_FALSE(GetClassInfoW(nullptr, u"unknown", &info));
+    EXPECT_FALSE(GetClassInfoW(nullptr, WSTR("unknown"), &info));
     EXPECT_EQ(GetLastError(), 1411u);  // ERROR_CLASS_DOES_NOT_EXIST
 
     HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 0, 0, 50, 50);
@@ -49,7 +52,7 @@ TEST_F(Windows, CreationFailures) {
     };
     const Case cases[] = {
         {"unknown class",
-         [] { return Create(WS_OVERLAPPEDWINDOW, 0, 0, 9, 9, nullptr, u"x"); },
+         [] { return Create(WS_OVERLAPPEDWINDOW, 0, 0, 9, 9, nullptr, WSTR("x")); },
          {}},
         {"WS_CHILD without a parent", [] { return Create(WS_CHILD, 0, 0, 9, 9); }, {}},
         {"a parent that is no window",
@@ -88,9 +91,9 @@ TEST_F(Windows, SubclassingReturnsTheClassProcedure) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = Record;
     wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.lpszClassName = u"with extra";
+    wc.lpszClassName = WSTR("with extra");
     ASSERT_NE(RegisterClassW(&wc), 0);
-    HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, u"with extra");
+    HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, WSTR("with extra"));
     EXPECT_EQ(GetWindowLongPtrW(hwnd, 0), 0) << "extra bytes start zeroed";
 
     LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Subclass));
@@ -330,7 +333,7 @@ TEST_F(Windows, MessageBoxesAreRecordedAndAnswered) {
 }
 
 TEST_F(Windows, MessageBoxesAreWrittenToStandardErrorForDyingProcesses) {
-    HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, kClass, u"Pelm \u00e9");
+    HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, kClass, WSTR("Pelm \u00e9"));
     EXPECT_EXIT(
         {
             MessageBoxA(hwnd, "text", "caption", MB_OK);
