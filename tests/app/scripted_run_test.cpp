@@ -1,5 +1,7 @@
 // The built stamp program run as a teacher's check runs it: a child process in a folder of
 // its own, its input played from ORVIK_SCRIPT, its canvas compared pixel for pixel.
+// The script player is the headless driver's, and the child is started with POSIX calls.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -211,3 +213,4 @@ TEST(ScriptedRunTest, TakesX11ByName) {
 }
 
 }  // namespace
+#endif

@@ -91,7 +91,9 @@ TEST(StampProgramDeathTest, StampsEveryPressAndEndsWhenClosed) {
 [[noreturn]] void RunWithBackground(const std::vector<unsigned char>* london) {
     ScratchFolder folder;
     if (london) folder.Write("london.png", *london);
-    if (chdir(folder.Path().c_str()) != 0) std::exit(10);
+    std::error_code changed;
+    std::filesystem::current_path(folder.Path(), changed);
+    if (changed) std::exit(10);
     std::exit(StampMain());
 }
 

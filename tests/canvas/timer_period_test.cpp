@@ -7,7 +7,11 @@ namespace {
 
 using winapi::testing::TimerPeriodRequests;
 
+// The real Win32 does not tell a program which periods it asked for (-1).
+constexpr const char* kUntold = "the system does not tell the periods asked";
+
 TEST(CanvasTimerPeriod, HeldOnceWhileTheWindowLives) {
+    if (TimerPeriodRequests() < 0) GTEST_SKIP() << kUntold;
     EXPECT_EQ(TimerPeriodRequests(), 0);
     ShowCanvas(true);
     SetCanvasTitle("timer");
@@ -22,6 +26,7 @@ TEST(CanvasTimerPeriod, HeldOnceWhileTheWindowLives) {
 }
 
 TEST(CanvasTimerPeriod, GivenBackWhenTheWindowIsDestroyedDirectly) {
+    if (TimerPeriodRequests() < 0) GTEST_SKIP() << kUntold;
     ASSERT_EQ(TimerPeriodRequests(), 0);
     const HWND window = CanvasWindow();
     EXPECT_EQ(TimerPeriodRequests(), 1);

@@ -150,6 +150,8 @@ TEST(CreateImageFromFileDeathTest, EveryRefusalSaysWhyOnStandardError) {
     }
 }
 
+#ifndef _WIN32
+// FIFOs and alarms are POSIX's; Windows has no such file to open.
 // A FIFO is no picture: its open fails at once instead of waiting for a writer, and the
 // program stops with the reason. An alarm ends a child that blocks.
 TEST(CreateImageFromFileDeathTest, AFifoStopsTheProgramAtOnce) {
@@ -168,6 +170,7 @@ TEST(CreateImageFromFileDeathTest, AFifoStopsTheProgramAtOnce) {
             << name;
     }
 }
+#endif
 
 TEST(CreateImageFromFileDeathTest, TheReasonNamesTheFullPathOfARelativeOne) {
     ScratchFolder folder;

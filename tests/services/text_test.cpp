@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "winapi/portable.h"
+
 namespace {
 
 TEST(Utf8ToWide, ConvertsAsTheSystemDoes) {
@@ -18,7 +20,7 @@ TEST(Utf8ToWide, ConvertsAsTheSystemDoes) {
     };
     for (const Case& c : cases) {
         WideString result = Utf8ToWide(c.utf8);
-        EXPECT_EQ(std::u16string(result.c_str()), c.wide) << c.utf8;
+        EXPECT_EQ(U16(result.c_str()), c.wide) << c.utf8;
         EXPECT_EQ(result.c_str()[result.size()], u'\0');
     }
 }

@@ -384,6 +384,11 @@ bool DumpFrame(HWND hwnd, const char* path) {
     return written;
 }
 
+// The system keeps the periods asked of it to itself.
+int TimerPeriodRequests() {
+    return -1;
+}
+
 void ResetUser() {
     std::vector<HWND> tops;
     EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&tops));

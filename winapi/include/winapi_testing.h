@@ -73,7 +73,8 @@ bool DumpFrame(HWND hwnd, const char* path);
 // message boxes and answers.
 void ResetUser();
 
-// Timer periods asked for (timeBeginPeriod) and not yet given back (timeEndPeriod).
+// Timer periods asked for (timeBeginPeriod) and not yet given back (timeEndPeriod); -1
+// where the system does not tell a program (the real Win32).
 int TimerPeriodRequests();
 
 }  // namespace winapi::testing
