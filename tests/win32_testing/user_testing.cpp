@@ -1,6 +1,6 @@
 // winapi_testing.h on the real Win32, from what any program may call: input is posted to
 // the window as the system would deliver it, the screen is read through the window's DC,
-// and message boxes are met by a CBT hook as their dialog activates.
+// and message boxes are met by a window procedure hook as their dialog is set up.
 #include <winapi_testing.h>
 
 #include <array>
@@ -117,7 +117,6 @@ void Key(HWND hwnd, UINT vk, bool down) {
 std::mutex boxMutex;
 std::vector<MessageBoxRecord> boxes;
 std::deque<int> answers;
-std::set<HWND> answered;
 
 // The MB_ type a message box dialog shows, read back from its buttons and icon.
 UINT BoxType(HWND dialog) {
@@ -193,29 +192,30 @@ void MeetMessageBox(HWND dialog) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer)));
 }
 
-LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && ClassName(hwnd) == L"#32770") {
-        bool first;
-        {
-            std::lock_guard<std::mutex> lock(boxMutex);
-            first = answered.insert(hwnd).second;
-        }
-        if (first) MeetMessageBox(hwnd);
-    } else if (code == HCBT_DESTROYWND) {
-        std::lock_guard<std::mutex> lock(boxMutex);
-        answered.erase(hwnd);
+// A message box is met as its dialog is set up (WM_INITDIALOG, sent once its controls
+// exist), not as it activates: a program in the background is not activated.
+LRESULT CALLBACK AfterProcedure(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_INITDIALOG && ClassName(call->hwnd) == L"#32770") {
+        MeetMessageBox(call->hwnd);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Each thread that calls a hook gets the CBT hook; the first thread gets it as the
+// Each thread that calls a hook gets the procedure hook; the first thread gets it as the
 // program starts, before any message box.
 void WatchThread() {
-    thread_local HHOOK hook = SetWindowsHookExW(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
+    thread_local HHOOK hook =
+        SetWindowsHookExW(WH_CALLWNDPROCRET, AfterProcedure, nullptr, GetCurrentThreadId());
     (void)hook;
 }
 [[maybe_unused]] const bool watching = (WatchThread(), true);
+
+// Every later thread gets it as it starts, through the program's TLS callbacks, since a
+// library or a test may show a message box from a thread of its own.
+void NTAPI OnThreadEvent(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_THREAD_ATTACH) WatchThread();
+}
 
 BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
@@ -226,6 +226,10 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
 std::map<HWND, HWND> focusBeforeLeaving;
 
 }  // namespace
+
+// The loader calls the functions listed in the .CRT$XL* sections for each thread.
+extern "C" __attribute__((section(".CRT$XLW"), used))
+const PIMAGE_TLS_CALLBACK orvikTestingThreadWatch = OnThreadEvent;
 
 void PressMouseButton(HWND hwnd, MouseButton button, int x, int y) {
     Button(hwnd, button, true, x, y);
