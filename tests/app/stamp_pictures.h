@@ -2,42 +2,21 @@
 // decoded by libpng, the stamps blended by the formula written out here.
 #pragma once
 
-#include <png.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../libpng_picture.h"
+
 namespace stamp_pictures {
 
-// A picture of the assets as 8-bit RGBA, top row first, decoded by libpng: the
-// expected pixels must not come from the decoder under test, whose faults would cancel out.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    }
-};
+using test_pictures::Picture;
 
+// An asset as libpng reads it.
 inline Picture LoadAsset(const char* name) {
-    Picture picture;
-    std::string path = std::string(ORVIK_ASSETS) + "/" + name;
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgba = std::move(pixels);
-    return picture;
+    return test_pictures::LoadPicture(std::string(ORVIK_ASSETS) + "/" + name);
 }
 
 // The canvas a person should see after the background and the stamps at the

@@ -325,23 +325,6 @@ bool SavePicture(const std::string& path, const std::vector<uint32_t>& pixels, i
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-Picture LoadPicture(const std::string& path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgba = std::move(pixels);
-    return picture;
-}
-
 std::vector<uint32_t> Background(const Picture& picture, int width, int height) {
     std::vector<uint32_t> canvas(static_cast<size_t>(width) * height, 0xFFFFFF);
     for (int y = 0; y < std::min(height, picture.height); ++y) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../libpng_picture.h"
+
 namespace e2e {
 
 using Clock = std::chrono::steady_clock;
@@ -101,16 +103,8 @@ bool WaitForPixels(Display* display, Window window, const Box& area,
 // What a window manager sends when the user presses a window's close button.
 void SendCloseRequest(Display* display, Window window);
 
-// A PNG file as 8-bit RGBA, top row first (read with libpng); empty when unreadable.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    }
-};
-Picture LoadPicture(const std::string& path);
+using test_pictures::LoadPicture;
+using test_pictures::Picture;
 
 // A width x height canvas (0x00RRGGBB, top row first) showing the opaque picture at its
 // top-left and white elsewhere, as the stamp program starts.
